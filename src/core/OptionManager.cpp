@@ -1,0 +1,17 @@
+#include "core/OptionManager.h"
+
+#include <cstdio>
+
+namespace pmc {
+
+void OptionManager::printOptions() const {
+    std::printf("c\nc \033[1m\033[32mOption list \033[0m\n");
+    std::printf("c Caching: %d\n", optCache ? 1 : 0);
+    std::printf("c Variable heuristic: %s\n", varHeuristic);
+    std::printf("c Phase heuristic: %s%s\n", reversePolarity ? "reverse " : "", phaseHeuristic);
+    std::printf("c Partitioning heuristic: %s%s%s\n", partitionHeuristic, reducePrimalGraph ? " + graph reduction" : "",
+                equivSimplification ? " + equivalence simplication" : "");
+    std::printf("c\n");
+}
+
+}  // namespace pmc

@@ -1,0 +1,30 @@
+#pragma once
+// The user's counting choices, filled once from the command line and passed
+// by reference to the counters.
+namespace pmc {
+
+struct OptionManager {
+    bool optCache;
+    bool optDecomposableAndNode;
+    bool reversePolarity;
+    bool reducePrimalGraph;
+    bool equivSimplification;
+    const char* varHeuristic;
+    const char* phaseHeuristic;
+    const char* partitionHeuristic;
+
+    OptionManager(bool oc, bool oa, bool rp, bool rpg, bool eqs, const char* vh, const char* ph, const char* pv)
+        : optCache(oc),
+          optDecomposableAndNode(oa),
+          reversePolarity(rp),
+          reducePrimalGraph(rpg),
+          equivSimplification(eqs),
+          varHeuristic(vh),
+          phaseHeuristic(ph),
+          partitionHeuristic(pv) {}
+
+    // Prints the option block of the report on standard output.
+    void printOptions() const;
+};
+
+}  // namespace pmc

@@ -1,0 +1,90 @@
+#pragma once
+// Binary min-heap of non-negative integers with a position index, so that
+// membership is O(1) and a key change costs O(log n).
+#include "mtl/Vec.h"
+
+namespace pmc {
+
+template <class Comp>
+class Heap {
+    Comp lt;
+    vec<int> heap;     // heap of integers; position 0 is the top
+    vec<int> indices;  // position of each integer in heap, -1 when absent
+
+    static inline int left(int i) { return i * 2 + 1; }
+    static inline int right(int i) { return (i + 1) * 2; }
+    static inline int parent(int i) { return (i - 1) >> 1; }
+
+    void percolateUp(int i) {
+        int x = heap[i];
+        while (i != 0 && lt(x, heap[parent(i)])) {
+            heap[i] = heap[parent(i)];
+            indices[heap[i]] = i;
+            i = parent(i);
+        }
+        heap[i] = x;
+        indices[x] = i;
+    }
+
+    void percolateDown(int i) {
+        int x = heap[i];
+        while (left(i) < heap.size()) {
+            int child = right(i) < heap.size() && lt(heap[right(i)], heap[left(i)]) ? right(i) : left(i);
+            if (!lt(heap[child], x)) break;
+            heap[i] = heap[child];
+            indices[heap[i]] = i;
+            i = child;
+        }
+        heap[i] = x;
+        indices[x] = i;
+    }
+
+public:
+    explicit Heap(const Comp& c) : lt(c) {}
+
+    int size() const { return heap.size(); }
+    bool empty() const { return heap.size() == 0; }
+    bool inHeap(int n) const { return n < indices.size() && indices[n] >= 0; }
+    int operator[](int index) const { return heap[index]; }
+
+    // n's key moved it towards the top.
+    void decrease(int n) { percolateUp(indices[n]); }
+    // n's key moved it towards the bottom.
+    void increase(int n) { percolateDown(indices[n]); }
+
+    void insert(int n) {
+        indices.growTo(n + 1, -1);
+        indices[n] = heap.size();
+        heap.push(n);
+        percolateUp(indices[n]);
+    }
+
+    int removeMin() {
+        int x = heap[0];
+        heap[0] = heap.last();
+        indices[heap[0]] = 0;
+        indices[x] = -1;
+        heap.pop();
+        if (heap.size() > 1) percolateDown(0);
+        return x;
+    }
+
+    // Replaces the content by ns, then restores the heap order bottom-up.
+    void build(const vec<int>& ns) {
+        for (int i = 0; i < heap.size(); i++) indices[heap[i]] = -1;
+        heap.clear();
+        for (int i = 0; i < ns.size(); i++) {
+            indices.growTo(ns[i] + 1, -1);
+            indices[ns[i]] = i;
+            heap.push(ns[i]);
+        }
+        for (int i = heap.size() / 2 - 1; i >= 0; i--) percolateDown(i);
+    }
+
+    void clear(bool dealloc = false) {
+        for (int i = 0; i < heap.size(); i++) indices[heap[i]] = -1;
+        heap.clear(dealloc);
+    }
+};
+
+}  // namespace pmc
