@@ -1,0 +1,227 @@
+#pragma once
+// Incremental CDCL SAT solver embedded in each counter. Its state is public:
+// the counters place assumptions, read the trail and the model, and steer the
+// decision heuristic directly through these members.
+#include <cstdint>
+
+#include "mtl/Alg.h"
+#include "mtl/Heap.h"
+#include "mtl/Vec.h"
+#include "sat/Clause.h"
+#include "sat/ClauseAllocator.h"
+#include "sat/SolverTypes.h"
+#include "sat/Watches.h"
+
+namespace pmc {
+
+class Solver {
+public:
+    Solver();
+    virtual ~Solver();
+
+    // Compacts the clause arena (reached through checkGarbage).
+    virtual void garbageCollect();
+
+    // ---- Problem construction ----
+    Var newVar(bool sign = true, bool dvar = true);
+    // Adds a problem clause at level 0; ps may be reordered and shortened.
+    // False once the clause set is known to be unsatisfiable.
+    bool addClause_(vec<Lit>& ps);
+    bool simplify();
+
+    // ---- Solving ----
+    lbool solve_(bool rebuildHeap, int nbConflict);
+    void budgetOff() { conflict_budget = propagation_budget = -1; }
+    bool solveWithAssumptions() {
+        budgetOff();
+        return solve_(false, 0) == l_True;
+    }
+
+    // ---- Services for the counters ----
+    void rebuildWithConnectedComponent(vec<int>& vars) {
+        stampInTheHeap++;
+        for (int i = 0; i < vars.size(); i++) inTheHeap[vars[i]] = stampInTheHeap;
+        order_heap.build(vars);
+    }
+    void collectUnit(vec<int>& setOfVar, vec<Lit>& unitsLit);
+    void removeLearnt();
+    void setInsistTruePolarity(Var v, bool b) { insistTruePolarity[v] = b; }
+    void setNeedModel(bool b) { needModel = b; }
+    vec<char>& getPolarity() { return polarity; }
+    void analyzeLastUIP(CRef confl, vec<Lit>& out_learnt, int& out_btlevel);
+    void insertClauseAndPropagate(vec<Lit>& lits);
+
+    // ---- Derived quantities ----
+    lbool value(Var x) const { return assigns[x]; }
+    lbool value(Lit p) const { return assigns[var(p)] ^ sign(p); }
+    int nVars() const { return vardata.size(); }
+    int nAssigns() const { return trail.size(); }
+    int nClauses() const { return clauses.size(); }
+    int nLearnts() const { return learnts.size(); }
+    int decisionLevel() const { return trail_lim.size(); }
+    CRef reason(Var x) const { return vardata[x].reason; }
+    int level(Var x) const { return vardata[x].level; }
+    uint32_t abstractLevel(Var x) const { return 1u << (level(x) & 31); }
+
+    // ---- Clause store operations ----
+    void attachClause(CRef cr);
+    void detachClause(CRef cr, bool strict = false);
+    void removeClause(CRef cr, bool strict = false);
+    bool locked(const Clause& c) const {
+        return value(c[0]) == l_True && reason(var(c[0])) != CRef_Undef &&
+               ca.lea(reason(var(c[0]))) == &c;
+    }
+    bool satisfied(const Clause& c) const;
+    void relocAll(ClauseAllocator& to);
+    void checkGarbage() { checkGarbage(garbage_frac); }
+    void checkGarbage(double gf) {
+        if (static_cast<double>(ca.wasted()) > static_cast<double>(ca.size()) * gf) garbageCollect();
+    }
+
+    // ---- Search internals (public: the equivalence probing uses some) ----
+    void uncheckedEnqueue(Lit p, CRef from = CRef_Undef) {
+        assigns[var(p)] = lbool(!sign(p));
+        vardata[var(p)] = VarData(from, decisionLevel());
+        trail.push_(p);
+    }
+    void newDecisionLevel() { trail_lim.push(trail.size()); }
+    CRef propagate();
+    void analyze(CRef confl, vec<Lit>& out_learnt, int& out_btlevel);
+    bool litRedundant(Lit p, uint32_t abstract_levels);
+    void cancelUntil(int lev);
+    Lit pickBranchLit();
+    void rebuildOrderHeap();
+    void reduceDB();
+    void removeSatisfied(vec<CRef>& cs);
+    lbool search(int nof_conflicts);
+    void insertVarOrder(Var x) {
+        if (!order_heap.inHeap(x) && decision[x] && inTheHeap[x] == stampInTheHeap) order_heap.insert(x);
+    }
+    void setDecisionVar(Var v, bool b) {
+        decision[v] = b;
+        insertVarOrder(v);
+    }
+    void varBumpActivity(Var v) { varBumpActivity(v, var_inc); }
+    void varBumpActivity(Var v, double inc) {
+        scoreActivity[v] += 1;
+        if ((activity[v] += inc) > 1e100) {
+            for (int i = 0; i < nVars(); i++) activity[i] *= 1e-100;
+            var_inc *= 1e-100;
+        }
+        if (order_heap.inHeap(v)) order_heap.decrease(v);
+    }
+    void varDecayActivity() { var_inc *= (1 / var_decay); }
+    void claDecayActivity() { cla_inc *= (1 / clause_decay); }
+    void claBumpActivity(Clause& c) {
+        if ((c.activity() += cla_inc) > 1e20) {
+            for (int i = 0; i < learnts.size(); i++) ca[learnts[i]].activity() *= 1e-20;
+            cla_inc *= 1e-20;
+        }
+    }
+    bool withinBudget() const {
+        return (conflict_budget < 0 || conflicts < static_cast<uint64_t>(conflict_budget)) &&
+               (propagation_budget < 0 || propagations < static_cast<uint64_t>(propagation_budget));
+    }
+
+    static double luby(double y, int x);
+    static double drand(double& seed) {
+        seed *= 1389796;
+        int q = static_cast<int>(seed / 2147483647);
+        seed -= static_cast<double>(q) * 2147483647;
+        return seed / 2147483647;
+    }
+
+    // ---- Helper types ----
+    struct VarData {
+        CRef reason;
+        int level;
+        VarData() : reason(CRef_Undef), level(0) {}
+        VarData(CRef r, int l) : reason(r), level(l) {}
+    };
+    struct WatcherDeleted {
+        const ClauseAllocator& ca;
+        explicit WatcherDeleted(const ClauseAllocator& c) : ca(c) {}
+        bool operator()(const Watcher& w) const { return ca[w.cref].mark() == 1; }
+    };
+    struct VarOrderLt {
+        const vec<double>& activity;
+        bool operator()(Var x, Var y) const { return activity[x] > activity[y]; }
+        explicit VarOrderLt(const vec<double>& act) : activity(act) {}
+    };
+
+    // ---- State (declaration order of the design) ----
+    vec<lbool> model;  // after a satisfiable solve with needModel: one value per variable
+
+    double var_decay;
+    double clause_decay;
+    double random_var_freq;  // stored, never consulted
+    double random_seed;
+    bool luby_restart;
+    int ccmin_mode;    // 0 none, 1 basic, 2 deep
+    int phase_saving;  // 0 none, 1 deepest level only, 2 full
+    bool rnd_init_act;
+    double garbage_frac;
+    int restart_first;
+    double restart_inc;
+    double learntsize_factor;
+    double learntsize_inc;
+    int learntsize_adjust_start_confl;
+    double learntsize_adjust_inc;
+
+    uint64_t solves, propagations, conflicts;
+    uint64_t clauses_literals, learnts_literals;
+
+    bool ok;
+    vec<CRef> clauses;
+    vec<CRef> learnts;
+    vec<double> scoreActivity;  // bumps per variable, never decayed
+    double cla_inc;
+    vec<double> activity;
+    double var_inc;
+    OccLists<Lit, vec<Watcher>, WatcherDeleted> watches;
+    vec<lbool> assigns;
+    vec<char> polarity;  // saved phase; 1 = decide the negative literal
+    vec<char> decision;
+    vec<Lit> trail;
+    vec<int> trail_lim;
+    vec<VarData> vardata;
+    int qhead;
+    int simpDB_assigns;
+    int64_t simpDB_props;
+    vec<Lit> assumptions;  // one per decision level from level 1
+    Heap<VarOrderLt> order_heap;
+    bool remove_satisfied;
+    ClauseAllocator ca;
+
+    vec<char> seen;
+    vec<Lit> analyze_stack;
+    vec<Lit> analyze_toclear;
+
+    double max_learnts;
+    double learntsize_adjust_confl;
+    int learntsize_adjust_cnt;
+
+    int64_t conflict_budget;
+    int64_t propagation_budget;
+
+    vec<bool> insistTruePolarity;
+    bool needModel;
+    vec<int> inTheHeap;  // stamp of the last component holding the variable
+    int stampInTheHeap;  // only variables with this stamp may be decided
+
+private:
+    Solver(const Solver&) = delete;
+    Solver& operator=(const Solver&) = delete;
+};
+
+// Learnt-clause order of reduceDB: long clauses by increasing activity first,
+// binary clauses last.
+struct reduceDB_lt {
+    ClauseAllocator& ca;
+    explicit reduceDB_lt(ClauseAllocator& ca_) : ca(ca_) {}
+    bool operator()(CRef x, CRef y) {
+        return ca[x].size() > 2 && (ca[y].size() == 2 || ca[x].activity() < ca[y].activity());
+    }
+};
+
+}  // namespace pmc
