@@ -1,0 +1,69 @@
+#pragma once
+// Clause store, current partial assignment and per-literal occurrence lists
+// of a counter's formula, with the queries over them and the split of the
+// unassigned variables into connected components. How the lists follow the
+// assignment is left to the derived class (DynamicOccurrenceManager).
+#include "mtl/Vec.h"
+#include "occurrence/OccurrenceManagerInterface.h"
+#include "sat/SolverTypes.h"
+
+namespace pmc {
+
+class CnfOccurrenceManager : public OccurrenceManagerInterface {
+protected:
+    vec<vec<Lit> > clauses;   // clause i at index i; never reordered while counting
+    int nbVar;
+    int maxSizeClause;
+    vec<lbool> currentValue;  // per variable, set by the updates
+    vec<int> nbUnsat;         // per clause: number of its false literals
+    vec<int> mustUnMark;      // clauses whose markView flag is set; capacity = #clauses
+    vec<int> tmpVecVar;       // breadth-first work list; capacity >= nbVar
+    vec<int> idxComponent;    // per variable: 0 or 1-based component number, 0 between calls
+    vec<bool> tmpMark;
+    vec<bool> markView;       // per clause: visited by the current traversal
+
+    // Replaces the store by a copy of cls. A literal repeated inside a clause
+    // is kept once: every clause must stand at most once in each occurrence
+    // list, or undoing an assignment would insert it twice.
+    void copyClauses(vec<vec<Lit> >& cls);
+    void initVarData();
+
+public:
+    CnfOccurrenceManager(int nbClause, int nbVar, int maxSizeClause);
+    CnfOccurrenceManager(vec<vec<Lit> >& clauses, int nbVar);
+
+    int getNbBinaryClause(Var v) override;
+    int getNbNotBinaryClause(Var v) override;
+    int getNbClause(Var v) override;
+    int getNbBinaryClause(Lit l) override;
+    int getNbNotBinaryClause(Lit l) override;
+    int getNbClause(Lit l) override { return occList[toInt(l)].size(); }
+    int getNbClause() override { return clauses.size(); }
+    vec<Lit>& getClause(int idx) override { return clauses[idx]; }
+    vec<int>& getVecIdxClause(Lit l) override { return occList[toInt(l)]; }
+    int getNbUnsat(int idx) override { return nbUnsat[idx]; }
+    int getNbVariable() override { return nbVar; }
+    int getSumSizeClauses() override;
+    bool litIsAssigned(Lit l) override { return currentValue[var(l)] != l_Undef; }
+    bool varIsAssigned(Var v) override { return currentValue[v] != l_Undef; }
+    int getMaxSizeClause() override { return maxSizeClause; }
+    bool isSatisfiedClause(int idx) override { return isSatisfiedClause(clauses[idx]); }
+    bool isSatisfiedClause(vec<Lit>& c) override;
+    bool isNotSatisfiedClauseAndInComponent(int idx, vec<bool>& inCurrentComponent) override;
+
+    int computeConnectedComponent(vec<vec<int> >& varCo, vec<int>& setOfVar, vec<int>& freeVar,
+                                  vec<int>& notFreeVar) override;
+
+    void showOccurenceList() override;
+    void showFormula() override;
+    void initFormula(vec<vec<Lit> >& clauses) override;
+
+    // Visits the not yet visited clauses of l's list and gives component
+    // number nbComponent to their unplaced unassigned variables, appending
+    // them to varComponent, which must have room for every variable.
+    // Returns the number of clauses newly visited.
+    int connectedToLit(Lit l, vec<int>& v, vec<int>& varComponent, int nbComponent);
+    void resetUnMark();
+};
+
+}  // namespace pmc
