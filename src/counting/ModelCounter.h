@@ -1,0 +1,252 @@
+#pragma once
+// Weighted model counter over the projected variables of one component:
+// decisions (sum of two branches) interleaved with the split of the residual
+// formula into independent components (product), with a component cache.
+// Non-projected variables are never branched on: the embedded SAT solver
+// decides whether they can be completed.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "cache/BucketManager.h"
+#include "cache/CacheCNF.h"
+#include "core/Clock.h"
+#include "core/CountTypes.h"
+#include "core/OptionManager.h"
+#include "counting/WeightConversion.h"
+#include "heuristics/VariableSelection.h"
+#include "mtl/Vec.h"
+#include "occurrence/DynamicOccurrenceManager.h"
+#include "partition/MultiLevelPartition.h"
+#include "sat/Solver.h"
+
+namespace pmc {
+
+template <class T>
+class ModelCounter {
+public:
+    int nbCallCall;
+    int nbSplit;
+    double currentTime;
+    unsigned int nbDecisionNode;
+    CacheCNF<T>* cache;
+    vec<unsigned int> stampVar;
+    unsigned int stampIdx;
+    bool optCached;
+    bool optReversePolarity;
+    VariableSelection* vs;
+    Partitioner* pv;
+    BucketManager* bm;
+    Solver s;
+    vec<double> weightLit;
+    vec<double> weightVar;
+    OccurrenceManagerInterface* occManager;
+
+private:
+    vec<bool> markedVar;  // scratch of computeNbModel, all false between calls
+
+public:
+    ModelCounter(vec<vec<Lit> >& cnf, vec<double>& wl, OptionManager& optList, vec<bool>& isProjectedVar) {
+        int maxSizeClause = 0;
+        for (int i = 0; i < cnf.size(); i++)
+            if (cnf[i].size() > maxSizeClause) maxSizeClause = cnf[i].size();
+        init(cnf.size(), maxSizeClause, wl, optList, isProjectedVar);
+
+        for (int i = 0; i < cnf.size(); i++) s.addClause_(cnf[i]);
+
+        if (!s.solveWithAssumptions()) {
+            std::printf("c The formula is unsatisfiable\ns 0\n");
+            std::fflush(stdout);
+            std::exit(0);
+        }
+
+        s.simplify();
+        s.remove_satisfied = false;
+        s.setNeedModel(false);
+
+        // The manager keeps the clauses as addClause_ left them (sorted,
+        // possibly shortened), not the solver's simplified database.
+        occManager->initFormula(cnf);
+        cache->setInfoFormula(s.nVars(), cnf.size(), occManager->getMaxSizeClause());
+    }
+
+    ~ModelCounter() {
+        delete pv;
+        delete bm;
+        delete vs;
+        delete cache;
+        delete occManager;
+    }
+
+    void init(int nbClauses, int maxSizeClause, vec<double>& wl, OptionManager& optList, vec<bool>& isProjectedVar) {
+        wl.copyTo(weightLit);
+        for (int i = 0; i < wl.size() / 2; i++) s.newVar(true, true);
+        for (int v = 0; v < s.nVars(); v++) weightVar.push(weightLit[2 * v] + weightLit[2 * v + 1]);
+
+        optCached = optList.optCache;
+        optReversePolarity = optList.reversePolarity;
+        optList.printOptions();
+
+        occManager = new DynamicOccurrenceManager(0, s.nVars(), 0);
+        cache = new CacheCNF<T>();
+        cache->initHashTable(occManager->getNbVariable(), nbClauses, maxSizeClause);
+        vs = new VariableSelection(s, occManager, optList.varHeuristic, optList.phaseHeuristic, isProjectedVar);
+        bm = new BucketManager(occManager, nbClauses, s.nVars(), maxSizeClause);
+
+        pv = nullptr;
+        if (std::strcmp(optList.partitionHeuristic, "NO") != 0) {
+            pv = new MultiLevelPartition(s, occManager);
+            pv->setReduceFormula(optList.reducePrimalGraph);
+            pv->setEquivSimp(optList.equivSimplification);
+        }
+
+        nbCallCall = 0;
+        nbSplit = 0;
+        nbDecisionNode = 0;
+        currentTime = cpuTime();
+        stampIdx = 0;
+        stampVar.growTo(s.nVars(), 0);
+        markedVar.growTo(s.nVars(), false);
+    }
+
+    void initAssumption(vec<Lit>& assums) {
+        s.cancelUntil(0);
+        assums.copyTo(s.assumptions);
+    }
+
+    // Weighted count of the formula restricted to setOfVar under the current
+    // assumptions. Assumptions on variables inside the set count as units.
+    T computeNbModel(vec<int>& setOfVar, bool verb) {
+        for (int i = 0; i < setOfVar.size(); i++) markedVar[setOfVar[i]] = true;
+        vec<Lit> assumsLit;
+        for (int i = 0; i < s.assumptions.size(); i++)
+            if (!markedVar[var(s.assumptions[i])]) assumsLit.push(s.assumptions[i]);
+        for (int i = 0; i < setOfVar.size(); i++) markedVar[setOfVar[i]] = false;
+
+        occManager->preUpdate(assumsLit);
+        vec<Lit> unitsLit;
+        vec<int> freeVariable, priorityVar;
+        T d = computeNbModel_(setOfVar, unitsLit, freeVariable, priorityVar);
+        occManager->postUpdate(assumsLit);
+
+        if (verb) printFinalStatsCache();
+
+        T computeWeight = 1;
+        for (int i = 0; i < freeVariable.size(); i++)
+            if (vs->isProjected(freeVariable[i])) computeWeight *= getWeightVar(freeVariable[i]);
+        for (int i = 0; i < unitsLit.size(); i++)
+            if (vs->isProjected(var(unitsLit[i]))) computeWeight *= getWeightLit(unitsLit[i]);
+        return d * computeWeight;
+    }
+
+    T computeNbModel_(vec<int>& setOfVar, vec<Lit>& unitsLit, vec<int>& freeVariable, vec<int>& priorityVar) {
+        nbCallCall++;
+        s.rebuildWithConnectedComponent(setOfVar);
+        if (!s.solveWithAssumptions()) return T(0);
+
+        s.collectUnit(setOfVar, unitsLit);
+        occManager->preUpdate(unitsLit);
+
+        vec<vec<int> > varConnected;
+        vec<int> reallyPresent;
+        int nbComponent = occManager->computeConnectedComponent(varConnected, setOfVar, freeVariable, reallyPresent);
+
+        T ret = 1;
+        if (nbComponent > 1) nbSplit += nbComponent;
+        for (int cp = 0; cp < nbComponent; cp++) {
+            vec<int>& connected = varConnected[cp];
+            int cb = -1;
+            if (optCached && searchInCache(connected, cb)) {
+                ret *= cache->getCacheBucket(cb).fc;
+                continue;
+            }
+
+            stampIdx++;
+            for (int i = 0; i < connected.size(); i++) stampVar[connected[i]] = stampIdx;
+            vec<int> currPriority;
+            for (int i = 0; i < priorityVar.size(); i++) {
+                Var v = priorityVar[i];
+                if (stampVar[v] == stampIdx && s.value(v) == l_Undef) currPriority.push(v);
+            }
+
+            T curr = computeDecisionNode(connected, currPriority);
+            ret *= curr;
+            if (optCached) cache->putInCache(cb, curr);
+        }
+
+        occManager->postUpdate(unitsLit);
+        return ret;
+    }
+
+    T computeDecisionNode(vec<int>& connected, vec<int>& priorityVar) {
+        if (pv != nullptr && priorityVar.size() == 0 && connected.size() >= 11 && connected.size() < 5000) {
+            pv->incLevelPartSave();
+            vec<int> cutSet;
+            pv->computePartition(connected, cutSet, priorityVar, vs->getScoringFunction());
+        }
+
+        Var v = priorityVar.size() ? vs->selectVariable(priorityVar) : vs->selectVariable(connected);
+        // A priority list whose variables are all closed must not end the
+        // decision while projected variables of the component are still open.
+        if (v == var_Undef && priorityVar.size()) v = vs->selectVariable(connected);
+        if (v == var_Undef) return T(1);
+
+        Lit l = mkLit(v, vs->selectPhase(v) ^ optReversePolarity);
+        nbDecisionNode++;
+
+        T pos = branch(l, connected, priorityVar);
+        T neg = branch(~l, connected, priorityVar);
+        return pos + neg;
+    }
+
+    bool searchInCache(vec<int>& varConnected, int& idxBucketSave) {
+        int idx = bm->collectBuckect(varConnected, cache);
+        idxBucketSave = cache->bucketAlreadyExist(idx);
+        if (idxBucketSave != -1) {
+            cache->removeBucket(idx);
+            return true;
+        }
+        idxBucketSave = idx;
+        cache->fixBucket(idx);
+        cache->pushInHashTable(idx);
+        return false;
+    }
+
+    T getWeightVar(Var v) { return weightToCount<T>(weightVar[v]); }
+    T getWeightLit(Lit l) { return weightToCount<T>(weightLit[toInt(l)]); }
+
+    // Factor of the units and free variables of one decision branch.
+    T computeWeightUnitFree(vec<Lit>& units, vec<int>& frees) {
+        T tmp = 1;
+        for (int i = 0; i < units.size(); i++)
+            if (vs->isProjected(var(units[i]))) tmp *= getWeightLit(units[i]);
+        for (int i = 0; i < frees.size(); i++)
+            if (vs->isProjected(frees[i])) tmp *= getWeightVar(frees[i]);
+        return tmp;
+    }
+
+    void printFinalStatsCache() {
+        std::printf("c\n");
+        std::printf("c \033[1m\033[31mStatistics \033[0m\n");
+        std::printf("c \033[33mModel Counter Information\033[0m\n");
+        std::printf("c Number of recursive calls: %d\n", nbCallCall);
+        std::printf("c Number of decomposable AND nodes: %d\n", nbSplit);
+        std::printf("c Number of decision nodes: %u\n", nbDecisionNode);
+        std::printf("c \n");
+    }
+
+private:
+    // One branch of a decision: assume l, count, weigh, withdraw l.
+    T branch(Lit l, vec<int>& connected, vec<int>& priorityVar) {
+        s.assumptions.push(l);
+        vec<Lit> unitLit;
+        vec<int> freeVar;
+        T res = computeNbModel_(connected, unitLit, freeVar, priorityVar);
+        res *= computeWeightUnitFree(unitLit, freeVar);
+        s.assumptions.pop();
+        s.cancelUntil(s.assumptions.size());
+        return res;
+    }
+};
+
+}  // namespace pmc

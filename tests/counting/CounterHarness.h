@@ -1,0 +1,62 @@
+#pragma once
+// Runs the counters in process on a test instance, with their report silenced.
+#include "common/RandomFormula.h"
+#include "common/StdoutSilencer.h"
+#include "core/OptionManager.h"
+#include "counting/ModelCounter.h"
+#include "counting/ProjectedModelCounter.h"
+
+namespace testutil {
+
+struct Config {
+    const char* name;
+    bool cache;
+    bool rp;
+    bool rpg;
+    bool eqs;
+    const char* vh;
+    const char* ph;
+    const char* pv;
+
+    pmc::OptionManager options() const { return pmc::OptionManager(cache, true, rp, rpg, eqs, vh, ph, pv); }
+};
+
+inline std::vector<Config> allConfigs() {
+    return {
+        {"default", true, false, true, true, "VSADS", "TRUE", "YES"},
+        {"no-cache", false, false, true, true, "VSADS", "TRUE", "YES"},
+        {"no-partitioner", true, false, true, true, "VSADS", "TRUE", "NO"},
+        {"no-eqs", true, false, true, false, "VSADS", "TRUE", "YES"},
+        {"no-rpg", true, false, false, true, "VSADS", "TRUE", "YES"},
+        {"reverse", true, true, true, true, "VSADS", "TRUE", "YES"},
+        {"VSIDS", true, false, true, true, "VSIDS", "TRUE", "YES"},
+        {"DLCS", true, false, true, true, "DLCS", "FALSE", "YES"},
+        {"JW-TS", true, false, true, true, "JW-TS", "POLARITY", "YES"},
+        {"MOM", true, false, true, true, "MOM", "OCCURRENCE", "YES"},
+        {"no-cache-no-part", false, true, false, false, "DLCS", "OCCURRENCE", "NO"},
+    };
+}
+
+inline void toInput(const Instance& in, pmc::vec<pmc::vec<pmc::Lit> >& clauses, pmc::vec<double>& weights,
+                    pmc::vec<bool>& projected) {
+    for (const auto& c : in.clauses) {
+        clauses.push();
+        for (int l : c) clauses.last().push(pmc::mkLit((l > 0 ? l : -l) - 1, l < 0));
+    }
+    for (double w : in.weights) weights.push(w);
+    for (bool p : in.projected) projected.push(p);
+}
+
+template <class T>
+T projectedCount(const Instance& in, const Config& cfg) {
+    pmc::vec<pmc::vec<pmc::Lit> > clauses;
+    pmc::vec<double> weights;
+    pmc::vec<bool> projected;
+    toInput(in, clauses, weights, projected);
+    pmc::OptionManager opts = cfg.options();
+    StdoutSilencer quiet;
+    pmc::ProjectedModelCounter<T> counter(clauses, weights, opts, projected);
+    return counter.computeNbModel();
+}
+
+}  // namespace testutil

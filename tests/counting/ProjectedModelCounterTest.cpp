@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include "counting/CounterHarness.h"
+
+using namespace pmc;
+using namespace testutil;
+
+namespace {
+
+Instance make(int nbVar, std::vector<std::vector<int> > clauses, std::vector<int> projected,
+              std::vector<double> weights = {}) {
+    Instance in;
+    in.nbVar = nbVar;
+    in.clauses = clauses;
+    in.projected.assign(nbVar, false);
+    for (int v : projected) in.projected[v - 1] = true;
+    in.weights = weights.empty() ? std::vector<double>(2 * nbVar, 1.0) : weights;
+    return in;
+}
+
+template <class T>
+void differential(WeightKind wk, unsigned seed, int rounds) {
+    std::mt19937 rng(seed);
+    auto configs = allConfigs();
+    for (int r = 0; r < rounds; r++) {
+        Instance in = randomInstance(rng, 13, wk, false);
+        T expected = bruteForceCount<T>(in);
+        for (const Config& cfg : configs)
+            ASSERT_EQ(projectedCount<T>(in, cfg), expected) << "round " << r << " config " << cfg.name;
+    }
+}
+
+}  // namespace
+
+TEST(ProjectedModelCounter, SmallExamples) {
+    struct Case {
+        const char* what;
+        Instance in;
+        long expected;
+    } cases[] = {
+        {"one mixed clause: x1 free, count 2", make(2, {{1, 2}}, {1}), 2},
+        {"two selectors that cannot both be true", make(3, {{1, 3}, {2, -3}}, {1, 2}), 3},
+        {"nothing projected, satisfiable", make(3, {{1, 2}, {-2, 3}}, {}), 1},
+        {"unsatisfiable", make(1, {{1}, {-1}}, {1}), 0},
+        {"empty clause", make(2, {{}}, {1, 2}), 0},
+        {"all projected, plain model count", make(3, {{1, 2}, {-1, 3}}, {1, 2, 3}), 4},
+        {"no clause at all", make(3, {}, {1, 3}), 4},
+        {"projected variable fixed at the top", make(2, {{1}, {1, 2}}, {1, 2}), 2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(projectedCount<IntegerCount>(c.in, allConfigs()[0]), IntegerCount(c.expected)) << c.what;
+        EXPECT_EQ(bruteForceCount<IntegerCount>(c.in), IntegerCount(c.expected)) << c.what;
+    }
+}
+
+TEST(ProjectedModelCounter, WeightsOfLiteralsFixedOutsideComponentsCount) {
+    // The single clause (x1) with x1 projected, weights 3 for x1 and 5 for ¬x1:
+    // x1 is a top-level unit and must still contribute its weight.
+    EXPECT_EQ(projectedCount<IntegerCount>(make(1, {{1}}, {1}, {3, 5}), allConfigs()[0]), IntegerCount(3));
+    // A literal propagated under a selector branch carries its weight too.
+    Instance in = make(3, {{1, 3}, {2, -3}, {-1, -2}}, {1, 2}, {2, 3, 5, 7});
+    EXPECT_EQ(projectedCount<IntegerCount>(in, allConfigs()[0]), bruteForceCount<IntegerCount>(in));
+    // A free projected variable weighted 0.25 / 0.75 multiplies by 1.
+    EXPECT_EQ(projectedCount<FloatCount>(make(2, {{2}}, {1, 2}, {0.25, 0.75, 0.5, 0.5}), allConfigs()[0]),
+              FloatCount(0.5));
+}
+
+TEST(ProjectedModelCounter, AgreesWithBruteForceUnweighted) { differential<IntegerCount>(WeightKind::None, 11, 60); }
+
+TEST(ProjectedModelCounter, AgreesWithBruteForceIntegerWeights) {
+    differential<IntegerCount>(WeightKind::Integer, 12, 40);
+}
+
+TEST(ProjectedModelCounter, AgreesWithBruteForceFractionalWeights) {
+    differential<FloatCount>(WeightKind::Fraction, 13, 40);
+}
