@@ -1,0 +1,248 @@
+#include "cache/BucketManager.h"
+
+#include <cassert>
+
+namespace pmc {
+
+// Field width (8, 16 or 32 bits) from the number of bytes needed for x.
+static inline int widthFor(uint64_t x) {
+    if (x < (1u << 8)) return 8;
+    if (x < (1u << 16)) return 16;
+    return 32;
+}
+
+BucketManager::BucketManager(OccurrenceManagerInterface* occM, int nbClause, int nbVar, int maxSizeClause)
+    : occManager(occM), nbClauseCnf(0), nbVarCnf(0), nbRow(0), rowCapacity(0) {
+    updateOccManager(nbClause, nbVar, maxSizeClause);
+}
+
+void BucketManager::updateOccManager(int nbClause, int nbVar, int maxSizeClause) {
+    nbVarCnf = nbVar;
+    nbClauseCnf = nbClause;
+    if (maxSizeClause > rowCapacity) rowCapacity = maxSizeClause;
+
+    for (int i = 0; i < distrib.size(); i++) {
+        distrib[i].clear();
+        distrib[i].capacity(rowCapacity);
+    }
+    while (distrib.size() < nbClause) {
+        distrib.push();
+        distrib.last().capacity(rowCapacity);
+    }
+    nbRow = 0;
+
+    mustUnMark.capacity(nbClause);
+    mapVar.growTo(nbVar + 1, 0);
+    markView.growTo(nbClause, false);
+    markIdx.growTo(nbClause, -1);
+
+    // A pass splits each live bucket at most once and opens one bucket, and
+    // emptied buckets are reused, so 2 per clause plus one is enough.
+    int maxBucket = 2 * nbClause + 1;
+    vecBucketSortIntervalle.capacity(maxBucket);
+    refCutBucket.capacity(maxBucket);
+    freeBuckets.capacity(maxBucket);
+    cutBuckets.capacity(nbClause);
+    lenCursor.growTo(rowCapacity + 1, 0);
+}
+
+void BucketManager::initSortBucket() {
+    vecBucketSortIntervalle.clear();
+    refCutBucket.clear();
+    freeBuckets.clear();
+    for (int i = 0; i < nbRow; i++) distrib[i].clear();
+    nbRow = 0;
+}
+
+void BucketManager::resetUnMark() {
+    for (int i = 0; i < mustUnMark.size(); i++) markView[mustUnMark[i]] = false;
+    mustUnMark.clear();
+}
+
+// A bucket with the empty range at `start`; an emptied bucket is reused first.
+int BucketManager::openBucket(int start) {
+    bucketSortInfo b;
+    b.start = b.end = start;
+    if (freeBuckets.size() > 0) {
+        int k = freeBuckets.last();
+        freeBuckets.pop();
+        vecBucketSortIntervalle[k] = b;
+        return k;
+    }
+    int k = vecBucketSortIntervalle.size();
+    vecBucketSortIntervalle.push(b);
+    refCutBucket.push(k);
+    return k;
+}
+
+vec<Lit>& BucketManager::newRow() {
+    // The rows were preallocated for the whole clause store; more rows only
+    // appear if the sizes given were too small.
+    if (nbRow == distrib.size()) {
+        distrib.push();
+        distrib.last().capacity(rowCapacity);
+    }
+    return distrib[nbRow++];
+}
+
+void BucketManager::createDistribWrTLit(Lit l) {
+    vec<int>& clauses = occManager->getVecIdxClause(l);
+    int ownBucket = -1;
+
+    for (int i = 0; i < clauses.size(); i++) {
+        int c = clauses[i];
+        if (occManager->getNbUnsat(c) == 0) continue;  // untouched: known from the variable set alone
+        assert(c < nbClauseCnf);
+
+        if (!markView[c]) {
+            // First literal of c: a new row behind all earlier ones, in the
+            // bucket of the clauses first seen at l.
+            markView[c] = true;
+            mustUnMark.push(c);
+            if (ownBucket == -1) ownBucket = openBucket(nbRow);
+            markIdx[c] = ownBucket;
+            newRow().push(l);
+            vecBucketSortIntervalle[ownBucket].end++;
+            continue;
+        }
+
+        // The rows of a bucket are identical, so moving c to the front of its
+        // bucket is appending l to the bucket's first remaining row and
+        // moving the boundary into the split bucket just before it.
+        int bkOld = markIdx[c];
+        int bkNew = refCutBucket[bkOld];
+        if (bkNew == bkOld) {
+            bkNew = openBucket(vecBucketSortIntervalle[bkOld].start);
+            refCutBucket[bkOld] = bkNew;
+            cutBuckets.push(bkOld);
+        }
+        markIdx[c] = bkNew;
+        vecBucketSortIntervalle[bkOld].start++;
+        distrib[vecBucketSortIntervalle[bkNew].end].push(l);
+        vecBucketSortIntervalle[bkNew].end++;
+    }
+
+    // Only the split buckets lost the identity; those fully moved are dead.
+    for (int i = 0; i < cutBuckets.size(); i++) {
+        int b = cutBuckets[i];
+        refCutBucket[b] = b;
+        if (vecBucketSortIntervalle[b].start == vecBucketSortIntervalle[b].end) freeBuckets.push(b);
+    }
+    cutBuckets.clear();
+}
+
+void BucketManager::collectDistrib(vec<int>& component) {
+    initSortBucket();
+    for (int i = 0; i < component.size(); i++) {
+        Var v = component[i];
+        if (occManager->varIsAssigned(v)) continue;
+        createDistribWrTLit(mkLit(v, false));
+        createDistribWrTLit(mkLit(v, true));
+    }
+    resetUnMark();
+
+    // Identical clauses share a bucket: keep one row of each.
+    for (int b = 0; b < vecBucketSortIntervalle.size(); b++)
+        for (int r = vecBucketSortIntervalle[b].start + 1; r < vecBucketSortIntervalle[b].end; r++)
+            distrib[r].clear();
+}
+
+void BucketManager::storeFormula(vec<int>& component, uint64_t* tmpFormula, uint64_t& szTmpFormula) {
+    int n = component.size();
+    int W = widthFor(4 * (uint64_t)n + 8);
+    uint64_t perWord = 64 / W;
+
+    collectDistrib(component);
+    szTmpFormula = 0;
+
+    int minLen = 0, maxLen = 0;
+    for (int r = 0; r < nbRow; r++) {
+        int sz = distrib[r].size();
+        if (sz == 0) continue;
+        if (minLen == 0 || sz < minLen) minLen = sz;
+        if (sz > maxLen) maxLen = sz;
+    }
+    if (minLen == 0) return;
+
+    for (int i = 0; i < n; i++) mapVar[component[i]] = i;
+
+    // Lay the groups out by length: a marker field (top bit set, then the
+    // length) followed by the group's clauses. The first marker carries at
+    // most n, so a key whose clauses are all longer than n opens with an
+    // empty group.
+    lenCursor.growTo(maxLen + 1, 0);
+    for (int L = minLen; L <= maxLen; L++) lenCursor[L] = 0;
+    for (int r = 0; r < nbRow; r++)
+        if (distrib[r].size() > 0) lenCursor[distrib[r].size()]++;
+
+    uint64_t nbField = 0;
+    if (n < minLen) nbField++;
+    for (int L = minLen; L <= maxLen; L++)
+        if (lenCursor[L] > 0) nbField += 1 + lenCursor[L] * L;
+    szTmpFormula = (nbField + perWord - 1) / perWord;
+    for (uint64_t w = 0; w < szTmpFormula; w++) tmpFormula[w] = 0;
+
+    const uint64_t top = (uint64_t)1 << (W - 1);
+    uint64_t f = 0;
+    auto put = [&](uint64_t value) {
+        tmpFormula[f / perWord] |= value << ((f % perWord) * W);
+        f++;
+    };
+
+    if (n < minLen) put(top + n);
+    for (int L = minLen; L <= maxLen; L++) {
+        if (lenCursor[L] == 0) continue;
+        put(top + L);
+        uint64_t count = lenCursor[L];
+        lenCursor[L] = f;  // from here on: the next field of this group
+        f += count * L;
+    }
+
+    for (int r = 0; r < nbRow; r++) {
+        vec<Lit>& row = distrib[r];
+        int L = row.size();
+        if (L == 0) continue;
+        f = lenCursor[L];
+        for (int j = 0; j < L; j++) put(2 * mapVar[var(row[j])] + sign(row[j]) + 1);
+        lenCursor[L] = f;
+        row.clear();
+    }
+}
+
+int BucketManager::saveDataInfo(uint64_t* tab, vec<int>& v, uint64_t szFormula) {
+    int n = v.size();
+    uint64_t header = szFormula << 24;
+
+    // Components come sorted; an unsorted list only ever gets the list form,
+    // which keeps the order the formula's positions refer to.
+    bool increasing = true;
+    Var m = -1;
+    for (int i = 0; i < n; i++) {
+        if (v[i] <= m) increasing = false;
+        if (v[i] > m) m = v[i];
+    }
+
+    uint64_t top = (uint64_t)m + 1;
+    int w = widthFor(top);
+    int k = 64 / w;
+    uint64_t form = w == 8 ? 2 : w == 16 ? 3 : 4;
+    uint64_t P = top / 64 + 1;
+
+    if (increasing && (uint64_t)(n / k) > P) {
+        for (uint64_t i = 1; i <= P; i++) tab[i] = 0;
+        for (int i = 0; i < n; i++) tab[1 + v[i] / 64] |= (uint64_t)1 << (v[i] % 64);
+        tab[0] = header | (P << 4);
+        return (int)P + 1;
+    }
+
+    int nbWord = 0;
+    for (int i = 0; i < n; i += k) {
+        uint64_t word = 0;
+        for (int j = 0; j < k && i + j < n; j++) word |= (uint64_t)(v[i + j] + 1) << (64 - w * (j + 1));
+        tab[1 + nbWord++] = word;
+    }
+    tab[0] = header | ((uint64_t)nbWord << 4) | form;
+    return nbWord + 1;
+}
+
+}  // namespace pmc

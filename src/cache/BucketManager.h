@@ -1,0 +1,88 @@
+#pragma once
+// Builds the cache key of a component from the residual formula seen by an
+// occurrence manager, straight into the cache's word arrays.
+//
+// Info part: a header word (form in bits 0-3, number of following words in
+// bits 4-23, formula length in bits 24-63) followed by the component's
+// variables, as a packed list of 8/16/32-bit fields or as a bitmap.
+// Formula part: the touched clauses (not satisfied, at least one false
+// literal) restricted to their unassigned literals, renamed to positions in
+// the component, grouped by length, sorted and without duplicates.
+//
+// The clause order comes from a partition refinement over the occurrence
+// lists: clauses are split literal by literal into buckets of clauses that
+// hold the same literals so far. That sorts them and finds duplicates in time
+// linear in the size of the touched clauses, without a comparison sort.
+#include <cstdint>
+
+#include "cache/BucketSortInfo.h"
+#include "cache/CacheCNF.h"
+#include "mtl/Vec.h"
+#include "occurrence/OccurrenceManagerInterface.h"
+#include "sat/SolverTypes.h"
+
+namespace pmc {
+
+class BucketManager {
+    OccurrenceManagerInterface* occManager;  // not owned
+    vec<bucketSortInfo> vecBucketSortIntervalle;
+    vec<int> refCutBucket;       // per bucket: where its clauses holding the current literal go
+    vec<uint64_t> mapVar;        // per variable: position in the component being encoded
+    vec<vec<Lit> > distrib;      // rows; only the first nbRow are in use
+    vec<bool> markView;          // per clause: has a row in the current encoding
+    vec<int> markIdx;            // per clause: its bucket
+    int nbClauseCnf, nbVarCnf;
+    vec<int> mustUnMark;         // clauses whose markView is set
+
+    int nbRow;                   // rows in use (their storage is kept between encodings)
+    int rowCapacity;             // capacity given to each row: the longest clause
+    vec<int> cutBuckets;         // buckets split during the current pass
+    vec<int> freeBuckets;        // emptied buckets, reused so the bucket list stays within 2 per clause
+    vec<uint64_t> lenCursor;     // per row length: row count, then next field of that length group
+
+    BucketManager(const BucketManager&) = delete;
+    BucketManager& operator=(const BucketManager&) = delete;
+
+    int openBucket(int start);
+    vec<Lit>& newRow();
+
+public:
+    BucketManager(OccurrenceManagerInterface* occM, int nbClause, int nbVar, int maxSizeClause);
+
+    void updateOccManager(int nbClause, int nbVar, int maxSizeClause);
+
+    // Builds the key of `component` (its variables in increasing order) into
+    // a fresh entry of `cache` and returns the entry number.
+    template <class T>
+    int collectBuckect(vec<int>& component, CacheCNF<T>* cache) {
+        int idx = cache->giveMeFreeBucket();
+        unsigned int refInfo = cache->giveMeEmplacementBufferInfo();
+        cacheBucket<T>& cb = cache->getCacheBucket(idx);
+        cb.refBufferInfo = refInfo;
+
+        uint64_t szTmpFormula = 0;
+        uint64_t* formula = cache->getBufferFormula(cb.refFormula);
+        storeFormula(component, formula, szTmpFormula);
+        cb.szFormula = (unsigned int)szTmpFormula;
+
+        uint64_t* info = cache->getBufferInfo(cb.refBufferInfo);
+        cb.szInfo = saveDataInfo(info, component, szTmpFormula);
+        cb.hashInfoValue = CacheCNF<T>::hash(info, cb.szInfo) ^ CacheCNF<T>::hash(formula, cb.szFormula);
+        return idx;
+    }
+
+    void storeFormula(vec<int>& component, uint64_t* tmpFormula, uint64_t& szTmpFormula);
+    int saveDataInfo(uint64_t* tab, vec<int>& v, uint64_t szFormula);
+
+    void collectDistrib(vec<int>& component);
+    void createDistribWrTLit(Lit l);
+    void initSortBucket();
+    void resetUnMark();
+
+    // Rows left by the last collectDistrib: row i holds the literals of one
+    // touched clause (empty for a duplicate), in processing order.
+    int nbRows() const { return nbRow; }
+    const vec<Lit>& row(int i) const { return distrib[i]; }
+};
+
+}  // namespace pmc
