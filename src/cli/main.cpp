@@ -1,2 +1,67 @@
-// Placeholder entry point until the front end is in place.
-int main() { return 0; }
+// pmcount: exact projected model counter for CNF formulas.
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "cli/Count.h"
+#include "cli/CountMode.h"
+#include "cli/PrecisionOption.h"
+#include "core/ExitStatus.h"
+#include "core/OptionManager.h"
+#include "io/ParserProblem.h"
+#include "io/ProjectedVariables.h"
+#include "mtl/Vec.h"
+#include "mtl/XAlloc.h"
+#include "options/Options.h"
+#include "sat/SolverTypes.h"
+
+using namespace pmc;
+
+static int run(int argc, char** argv) {
+    setUsageHelp("USAGE: %s <input-file> [options]\n\n  where input may be either in plain or gzipped DIMACS.\n");
+
+    // The counting options, registered after the solver's, in this order.
+    const char* cat = "MAIN";
+    BoolOption optCache("optCache", "Cache activate\n", cat, true);
+    BoolOption optAnd("optAnd", "And decomposition activate\n", cat, true);
+    BoolOption rp("rp", "Reverse the polarity heuristic in the compiler\n", cat, false);
+    BoolOption rpg("rpg", "Try to reduce the primal graph before running the partitioner\n", cat, true);
+    BoolOption eqs("eqs", "Compute literal equivalence to simplify the primal graph\n", cat, true);
+    StringOption vh("vh", "Heuristic implemented: VSADS, VSIDS, DLCS, JW-TS, MOM\n", cat, "VSADS");
+    StringOption ph("ph", "Heuristic implemented: TRUE, FALSE, POLARITY, OCCURRENCE\n", cat, "TRUE");
+    StringOption pv("pv", "Partition Variable Heuristic implemented: NO, YES\n", cat, "YES");
+    StringOption wFile("wFile", "File where we can find for some literals a weight", cat, "/dev/null");
+    StringOption fpv("fpv", "File where we can find the projected variables", cat, "/dev/null");
+    PrecisionOption precision("precision", "The precision used for the mpf_class", cat, 128);
+
+    parseOptions(argc, argv, true);
+    precision.check();
+
+    const char* input = argc > 1 ? argv[1] : nullptr;
+    for (int i = 2; i < argc; i++) std::fprintf(stderr, "WARNING! Extra argument ignored: %s\n", argv[i]);
+
+    OptionManager optList(optCache, optAnd, rp, rpg, eqs, vh, ph, pv);
+
+    vec<vec<Lit> > clauses;
+    vec<double> weightLit;
+    vec<bool> isProjectedVar;
+    int nbVar = ParserProblem::parseProblem(input, wFile, clauses, weightLit, true);
+    parseProjectedVariable(fpv, nbVar, isProjectedVar);
+
+    bool integerMode = integralWeights(weightLit);
+    printModeLine(integerMode);
+    countModels(integerMode, precision, clauses, weightLit, optList, isProjectedVar);
+    return EXIT_OK;
+}
+
+int main(int argc, char** argv) {
+    try {
+        std::exit(run(argc, argv));
+    } catch (const OutOfMemoryException&) {
+    } catch (const std::bad_alloc&) {
+    }
+    // No solution line: a count cut short must not pass for a result.
+    std::fflush(stdout);
+    std::fprintf(stderr, "ERROR! Out of memory.\n");
+    std::exit(EXIT_OUT_OF_MEMORY);
+}

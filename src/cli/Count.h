@@ -1,0 +1,14 @@
+#pragma once
+// The count itself: sets up the chosen count type and runs the counter.
+#include "core/OptionManager.h"
+#include "mtl/Vec.h"
+#include "sat/SolverTypes.h"
+
+namespace pmc {
+
+// Counts in Integer mode (integerMode) or in Float mode with the given
+// precision in decimal digits, and prints the report.
+void countModels(bool integerMode, int precision, vec<vec<Lit> >& clauses, vec<double>& weightLit,
+                 OptionManager& optList, vec<bool>& isProjectedVar);
+
+}  // namespace pmc

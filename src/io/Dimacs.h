@@ -1,0 +1,23 @@
+#pragma once
+// Reader of DIMACS CNF files, plain or gzip-compressed.
+#include <zlib.h>
+
+#include <climits>
+
+#include "mtl/Vec.h"
+#include "sat/SolverTypes.h"
+
+namespace pmc {
+
+// Largest variable count a header may announce: every literal code
+// 2 * variable + 1 must stay an int, the index type of the per-literal tables.
+const int maxHeaderVariables = (INT_MAX - 1) / 2;
+
+// Appends the clauses of the file to clauses, in file order, and returns the
+// variable count of the "p cnf" header (0 when there is none and no clause).
+// Syntax errors, literals beyond the header, clauses before the header and
+// numbers beyond 32 bits end the process with status 3; name appears in
+// those messages.
+int parse_DIMACS(gzFile input_stream, vec<vec<Lit> >& clauses, const char* name = "input");
+
+}  // namespace pmc

@@ -1,0 +1,24 @@
+#pragma once
+// The problem reader: the CNF formula, then the literal weights.
+#include "mtl/Vec.h"
+#include "sat/SolverTypes.h"
+
+namespace pmc {
+
+class ParserProblem {
+public:
+    // Reads benchName (plain or gzip DIMACS) into clauses and fileWeights into
+    // weightLit (two entries per variable, indexed by literal code); both
+    // must be empty. With verb, prints the benchmark block. Returns the
+    // header's variable count. An input that cannot be opened ends the
+    // process with status 1.
+    static int parseProblem(const char* benchName, const char* fileWeights, vec<vec<Lit> >& clauses,
+                            vec<double>& weightLit, bool verb);
+
+    // Sets every literal weight to 1, then reads the pairs "literal weight"
+    // of fileWeights ("/dev/null": no file). Bad content ends the process
+    // with status 13, a file that cannot be opened with status 12.
+    static void parseWeight(const char* fileWeights, vec<double>& weightLit, int nbVar);
+};
+
+}  // namespace pmc

@@ -1,0 +1,47 @@
+#pragma once
+// White-space separated tokens of a small text file (the weight file).
+#include <cstdio>
+
+#include "mtl/Vec.h"
+
+namespace pmc {
+
+class TextTokens {
+public:
+    explicit TextTokens(const char* fileName) : f(std::fopen(fileName, "r")) {}
+    ~TextTokens() {
+        if (f != nullptr) std::fclose(f);
+    }
+
+    bool isOpen() const { return f != nullptr; }
+    // A read error (a directory, an I/O error) rather than a plain end of file.
+    bool failed() const { return f != nullptr && std::ferror(f); }
+
+    // Moves to the next token; false at the end of the file.
+    bool next() {
+        int c;
+        do c = std::getc(f);
+        while (c != EOF && isBlank(c));
+        tok.clear();
+        if (c == EOF) return false;
+        while (c != EOF && !isBlank(c)) {
+            tok.push((char)c);
+            c = std::getc(f);
+        }
+        tok.push('\0');
+        return true;
+    }
+    // The current token, nul-terminated; valid until the next call of next().
+    char* token() { return tok; }
+
+private:
+    FILE* f;
+    vec<char> tok;
+
+    static bool isBlank(int c) { return (c >= 9 && c <= 13) || c == 32; }
+
+    TextTokens(const TextTokens&) = delete;
+    TextTokens& operator=(const TextTokens&) = delete;
+};
+
+}  // namespace pmc

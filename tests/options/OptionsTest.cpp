@@ -1,0 +1,334 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "io/Capture.h"
+#include "options/Options.h"
+
+using namespace pmc;
+using pmc_test::Captured;
+using pmc_test::runCaptured;
+
+// The program's option set, registered in the program's order: the solver's
+// options first (they are globals of the solver), then the counting options.
+static DoubleOption var_decay("var-decay", "The variable activity decay factor", "CORE", 0.95,
+                              DoubleRange(0, false, 1, false));
+static DoubleOption cla_decay("cla-decay", "The clause activity decay factor", "CORE", 0.999,
+                              DoubleRange(0, false, 1, false));
+static DoubleOption rnd_freq("rnd-freq",
+                             "The frequency with which the decision heuristic tries to choose a random variable",
+                             "CORE", 0, DoubleRange(0, true, 1, true));
+static DoubleOption rnd_seed("rnd-seed", "Used by the random variable selection", "CORE", 91648253,
+                             DoubleRange(0, false, HUGE_VAL, false));
+static IntOption ccmin_mode("ccmin-mode", "Controls conflict clause minimization (0=none, 1=basic, 2=deep)", "CORE",
+                            2, IntRange(0, 2));
+static IntOption phase_saving("phase-saving", "Controls the level of phase saving (0=none, 1=limited, 2=full)",
+                              "CORE", 2, IntRange(0, 2));
+static BoolOption rnd_init("rnd-init", "Randomize the initial activity", "CORE", false);
+static BoolOption luby("luby", "Use the Luby restart sequence", "CORE", true);
+static IntOption rfirst("rfirst", "The base restart interval", "CORE", 100, IntRange(1, INT32_MAX));
+static DoubleOption rinc("rinc", "Restart interval increase factor", "CORE", 2, DoubleRange(1, false, HUGE_VAL, false));
+static DoubleOption gc_frac("gc-frac",
+                            "The fraction of wasted memory allowed before a garbage collection is triggered", "CORE",
+                            0.2, DoubleRange(0, false, HUGE_VAL, false));
+
+static BoolOption optCache("optCache", "Cache activate\n", "MAIN", true);
+static BoolOption optAnd("optAnd", "And decomposition activate\n", "MAIN", true);
+static BoolOption rp("rp", "Reverse the polarity heuristic in the compiler\n", "MAIN", false);
+static BoolOption rpg("rpg", "Try to reduce the primal graph before running the partitioner\n", "MAIN", true);
+static BoolOption eqs("eqs", "Compute literal equivalence to simplify the primal graph\n", "MAIN", true);
+static StringOption vh("vh", "Heuristic implemented: VSADS, VSIDS, DLCS, JW-TS, MOM\n", "MAIN", "VSADS");
+static StringOption ph("ph", "Heuristic implemented: TRUE, FALSE, POLARITY, OCCURRENCE\n", "MAIN", "TRUE");
+static StringOption pv("pv", "Partition Variable Heuristic implemented: NO, YES\n", "MAIN", "YES");
+static StringOption wFile("wFile", "File where we can find for some literals a weight", "MAIN", "/dev/null");
+static StringOption fpv("fpv", "File where we can find the projected variables", "MAIN", "/dev/null");
+static IntOption precision("precision", "The precision used for the mpf_class", "MAIN", 128);
+
+static const char* kUsage = "USAGE: %s <input-file> [options]\n\n  where input may be either in plain or gzipped DIMACS.\n";
+
+static const std::string kShortHelp = R"(USAGE: prog <input-file> [options]
+
+  where input may be either in plain or gzipped DIMACS.
+
+CORE OPTIONS:
+
+  -rnd-init, -no-rnd-init                 (default: off)
+  -luby, -no-luby                         (default: on)
+
+  -rnd-freq     = <double> [   0 ..    1] (default: 0)
+  -rnd-seed     = <double> (   0 ..  inf) (default: 9.16483e+07)
+  -var-decay    = <double> (   0 ..    1) (default: 0.95)
+  -cla-decay    = <double> (   0 ..    1) (default: 0.999)
+  -rinc         = <double> (   1 ..  inf) (default: 2)
+  -gc-frac      = <double> (   0 ..  inf) (default: 0.2)
+
+  -rfirst       = <int32>  [   1 .. imax] (default: 100)
+  -ccmin-mode   = <int32>  [   0 ..    2] (default: 2)
+  -phase-saving = <int32>  [   0 ..    2] (default: 2)
+
+MAIN OPTIONS:
+
+  -eqs, -no-eqs                           (default: on)
+  -rpg, -no-rpg                           (default: on)
+  -rp, -no-rp                             (default: off)
+  -optAnd, -no-optAnd                     (default: on)
+  -optCache, -no-optCache                 (default: on)
+
+  -precision    = <int32>  [imin .. imax] (default: 128)
+
+  -ph         = <string>
+  -pv         = <string>
+  -wFile      = <string>
+  -fpv        = <string>
+  -vh         = <string>
+
+HELP OPTIONS:
+
+  --help        Print help message.
+  --help-verb   Print verbose help message.
+
+)";
+
+static const std::string kVerboseHelp = R"(USAGE: prog <input-file> [options]
+
+  where input may be either in plain or gzipped DIMACS.
+
+CORE OPTIONS:
+
+  -rnd-init, -no-rnd-init                 (default: off)
+
+        Randomize the initial activity
+
+  -luby, -no-luby                         (default: on)
+
+        Use the Luby restart sequence
+
+
+  -rnd-freq     = <double> [   0 ..    1] (default: 0)
+
+        The frequency with which the decision heuristic tries to choose a random variable
+
+  -rnd-seed     = <double> (   0 ..  inf) (default: 9.16483e+07)
+
+        Used by the random variable selection
+
+  -var-decay    = <double> (   0 ..    1) (default: 0.95)
+
+        The variable activity decay factor
+
+  -cla-decay    = <double> (   0 ..    1) (default: 0.999)
+
+        The clause activity decay factor
+
+  -rinc         = <double> (   1 ..  inf) (default: 2)
+
+        Restart interval increase factor
+
+  -gc-frac      = <double> (   0 ..  inf) (default: 0.2)
+
+        The fraction of wasted memory allowed before a garbage collection is triggered
+
+
+  -rfirst       = <int32>  [   1 .. imax] (default: 100)
+
+        The base restart interval
+
+  -ccmin-mode   = <int32>  [   0 ..    2] (default: 2)
+
+        Controls conflict clause minimization (0=none, 1=basic, 2=deep)
+
+  -phase-saving = <int32>  [   0 ..    2] (default: 2)
+
+        Controls the level of phase saving (0=none, 1=limited, 2=full)
+
+
+MAIN OPTIONS:
+
+  -eqs, -no-eqs                           (default: on)
+
+        Compute literal equivalence to simplify the primal graph
+
+
+  -rpg, -no-rpg                           (default: on)
+
+        Try to reduce the primal graph before running the partitioner
+
+
+  -rp, -no-rp                             (default: off)
+
+        Reverse the polarity heuristic in the compiler
+
+
+  -optAnd, -no-optAnd                     (default: on)
+
+        And decomposition activate
+
+
+  -optCache, -no-optCache                 (default: on)
+
+        Cache activate
+
+
+
+  -precision    = <int32>  [imin .. imax] (default: 128)
+
+        The precision used for the mpf_class
+
+
+  -ph         = <string>
+
+        Heuristic implemented: TRUE, FALSE, POLARITY, OCCURRENCE
+
+
+  -pv         = <string>
+
+        Partition Variable Heuristic implemented: NO, YES
+
+
+  -wFile      = <string>
+
+        File where we can find for some literals a weight
+
+  -fpv        = <string>
+
+        File where we can find the projected variables
+
+  -vh         = <string>
+
+        Heuristic implemented: VSADS, VSIDS, DLCS, JW-TS, MOM
+
+
+
+HELP OPTIONS:
+
+  --help        Print help message.
+  --help-verb   Print verbose help message.
+
+)";
+
+// Parses args (the program name is added in front) strictly; returns the
+// arguments kept, the program name first.
+static std::vector<std::string> parse(std::vector<std::string> args, bool strict = true) {
+    std::vector<std::string> storage = {"prog"};
+    storage.insert(storage.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& s : storage) argv.push_back(&s[0]);
+    argv.push_back(nullptr);
+    int argc = (int)storage.size();
+    setUsageHelp(kUsage);
+    parseOptions(argc, argv.data(), strict);
+    std::vector<std::string> kept;
+    for (int i = 0; i < argc; i++) kept.push_back(argv[i]);
+    return kept;
+}
+
+static Captured parseInChild(std::vector<std::string> args) {
+    return runCaptured([&] { parse(args); });
+}
+
+class Options : public ::testing::Test {
+protected:
+    // Options are process-wide: every test starts from the defaults.
+    void SetUp() override {
+        var_decay = 0.95;
+        rnd_freq = 0;
+        rinc = 2;
+        ccmin_mode = 2;
+        rfirst = 100;
+        optCache = true;
+        rp = false;
+        vh = "VSADS";
+        precision = 128;
+    }
+};
+
+TEST_F(Options, HelpListsEveryOptionByCategoryAndType) {
+    Captured r = parseInChild({"--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, kShortHelp);
+}
+
+TEST_F(Options, VerboseHelpAddsTheDescriptions) {
+    for (const char* flag : {"--help-verb", "--help-verbose"}) {
+        Captured r = parseInChild({flag});
+        EXPECT_EQ(r.status, 0) << flag;
+        EXPECT_EQ(r.err, kVerboseHelp) << flag;
+    }
+}
+
+TEST_F(Options, HelpShowsValuesParsedBeforeIt) {
+    Captured r = parseInChild({"-precision=7", "-no-optCache", "--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("  -precision    = <int32>  [imin .. imax] (default: 7)\n"), std::string::npos);
+    EXPECT_NE(r.err.find("  -optCache, -no-optCache                 (default: off)\n"), std::string::npos);
+}
+
+TEST_F(Options, RejectedArgumentsEndWithStatusOne) {
+    struct Case {
+        const char* arg;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"-optCache=0", "ERROR! Unknown flag \"optCache=0\". Use '--help' for help.\n"},
+        {"--vh=VSIDS", "ERROR! Unknown flag \"-vh=VSIDS\". Use '--help' for help.\n"},
+        {"-", "ERROR! Unknown flag \"\". Use '--help' for help.\n"},
+        {"-no-vh", "ERROR! Unknown flag \"no-vh\". Use '--help' for help.\n"},
+        {"-rp=1", "ERROR! Unknown flag \"rp=1\". Use '--help' for help.\n"},
+        {"-optCaches", "ERROR! Unknown flag \"optCaches\". Use '--help' for help.\n"},
+        {"--", "ERROR! Unknown flag \"-\". Use '--help' for help.\n"},
+        {"-rinc=1", "ERROR! value <1> is too small for option \"rinc\".\n"},
+        {"-var-decay=1", "ERROR! value <1> is too large for option \"var-decay\".\n"},
+        {"-var-decay=0", "ERROR! value <0> is too small for option \"var-decay\".\n"},
+        {"-gc-frac=abc", "ERROR! value <abc> is too small for option \"gc-frac\".\n"},
+        {"-rnd-freq=1.5", "ERROR! value <1.5> is too large for option \"rnd-freq\".\n"},
+        {"-ccmin-mode=3", "ERROR! value <3> is too large for option \"ccmin-mode\".\n"},
+        {"-ccmin-mode=-1", "ERROR! value <-1> is too small for option \"ccmin-mode\".\n"},
+        {"-rfirst=0", "ERROR! value <0> is too small for option \"rfirst\".\n"},
+        // 2^32 + 3 keeps its low 32 bits, 3.
+        {"-ccmin-mode=4294967299", "ERROR! value <4294967299> is too large for option \"ccmin-mode\".\n"},
+    };
+    for (const Case& c : cases) {
+        Captured r = parseInChild({"file.cnf", c.arg});
+        EXPECT_EQ(r.status, 1) << c.arg;
+        EXPECT_EQ(r.err, c.err) << c.arg;
+        EXPECT_EQ(r.out, "") << c.arg;
+    }
+}
+
+TEST_F(Options, AcceptedValues) {
+    parse({"-no-optCache", "-rp", "-rnd-freq=1", "-precision=abc", "-vh=", "-rinc=1.5", "-ccmin-mode=  +1xyz"});
+    EXPECT_FALSE(optCache);
+    EXPECT_TRUE(rp);
+    EXPECT_EQ((double)rnd_freq, 1.0);  // inclusive upper bound
+    EXPECT_EQ((int)precision, 0);      // no digits read as 0, no message
+    EXPECT_STREQ((const char*)vh, "");
+    EXPECT_EQ((double)rinc, 1.5);
+    EXPECT_EQ((int)ccmin_mode, 1);  // leading blanks and sign, text after the digits ignored
+
+    parse({"-optCache", "-rnd-freq=0", "-precision=4294967297", "-var-decay=0.5"});
+    EXPECT_TRUE(optCache);
+    EXPECT_EQ((double)rnd_freq, 0.0);  // inclusive lower bound
+    EXPECT_EQ((int)precision, 1);      // low 32 bits of 2^32 + 1
+    EXPECT_EQ((double)var_decay, 0.5);
+}
+
+TEST_F(Options, KeptArgumentsMoveToTheFrontInOrder) {
+    std::vector<std::string> kept = parse({"-vh=DLCS", "file.cnf", "-rp", "extra"});
+    EXPECT_EQ(kept, (std::vector<std::string>{"prog", "file.cnf", "extra"}));
+    EXPECT_STREQ((const char*)vh, "DLCS");
+    EXPECT_TRUE(rp);
+
+    // A later occurrence wins; --help followed by another word is dropped.
+    kept = parse({"-vh=MOM", "--helpme", "-vh=JW-TS", "--help-", "x"});
+    EXPECT_EQ(kept, (std::vector<std::string>{"prog", "x"}));
+    EXPECT_STREQ((const char*)vh, "JW-TS");
+}
+
+TEST_F(Options, LenientParsingKeepsUnknownFlags) {
+    std::vector<std::string> kept = parse({"-unknown", "-rp", "-optCache=0"}, false);
+    EXPECT_EQ(kept, (std::vector<std::string>{"prog", "-unknown", "-optCache=0"}));
+    EXPECT_TRUE(rp);
+}
