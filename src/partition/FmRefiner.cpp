@@ -1,0 +1,239 @@
+#include "partition/FmRefiner.h"
+
+namespace pmc {
+
+// Candidates of one part examined for a move before that part is given up
+// for the current step: the best-gain cells are usually movable, and a long
+// scan past heavy cells would make a step cost as much as a whole pass.
+static const int kMaxChecks = 32;
+
+// A pass stops after this many moves without a new best prefix; later moves
+// rarely climb out of the hole and only cost time.
+static inline int stallLimit(int cells) { return cells / 8 > 40 ? cells / 8 : 40; }
+
+void FmRefiner::reserve(int maxCells, int maxNets, int maxDegree) {
+    pinCount.growTo(2 * maxNets);
+    gain.growTo(maxCells);
+    next.growTo(maxCells);
+    prev.growTo(maxCells);
+    inBucket.growTo(maxCells, 0);
+    heads.growTo(2 * (2 * maxDegree + 1), -1);
+    moves.capacity(maxCells);
+}
+
+void FmRefiner::release() {
+    pinCount.clear(true);
+    gain.clear(true);
+    next.clear(true);
+    prev.clear(true);
+    inBucket.clear(true);
+    heads.clear(true);
+    moves.clear(true);
+}
+
+void FmRefiner::start(const Hypergraph& h, int* p, long long lim) {
+    hg = &h;
+    part = p;
+    limit = lim;
+    range = h.maxDegree;
+    top[0] = top[1] = -1;
+    weight[0] = weight[1] = 0;
+    for (int c = 0; c < h.nbCells; c++) weight[part[c]] += h.cellWeight[c];
+    countPins();
+}
+
+void FmRefiner::countPins() {
+    const Hypergraph& h = *hg;
+    cut = 0;
+    for (int n = 0; n < h.nbNets; n++) {
+        int count[2] = {0, 0};
+        for (int i = h.netStart[n]; i < h.netStart[n + 1]; i++) count[part[h.pins[i]]]++;
+        pinCount[2 * n] = count[0];
+        pinCount[2 * n + 1] = count[1];
+        if (count[0] && count[1]) cut += h.netCost[n];
+    }
+}
+
+int FmRefiner::computeGain(int c) const {
+    const Hypergraph& h = *hg;
+    int a = part[c], g = 0;
+    for (int i = h.cellStart[c]; i < h.cellStart[c + 1]; i++) {
+        int n = h.cellNets[i];
+        if (pinCount[2 * n + a] == 1) g += h.netCost[n];
+        if (pinCount[2 * n + 1 - a] == 0) g -= h.netCost[n];
+    }
+    return g;
+}
+
+void FmRefiner::insert(int c) {
+    int side = part[c];
+    int idx = gain[c] + range;
+    int* row = &heads[side * (2 * range + 1)];
+    next[c] = row[idx];
+    prev[c] = -1;
+    if (row[idx] >= 0) prev[row[idx]] = c;
+    row[idx] = c;
+    inBucket[c] = 1;
+    if (idx > top[side]) top[side] = idx;
+}
+
+void FmRefiner::remove(int c) {
+    if (prev[c] >= 0) next[prev[c]] = next[c];
+    else heads[part[c] * (2 * range + 1) + gain[c] + range] = next[c];
+    if (next[c] >= 0) prev[next[c]] = prev[c];
+    inBucket[c] = 0;
+}
+
+void FmRefiner::addGain(int c, int delta) {
+    remove(c);
+    gain[c] += delta;
+    insert(c);
+}
+
+bool FmRefiner::allowed(int c) const {
+    int a = part[c];
+    long long after = weight[1 - a] + hg->cellWeight[c];
+    // Within the limit, or at least lowering the heavier part when the
+    // bisection does not meet the limit yet.
+    return after <= limit || after < weight[a];
+}
+
+int FmRefiner::bestMoveFrom(int side) {
+    const int* row = &heads[side * (2 * range + 1)];
+    while (top[side] >= 0 && row[top[side]] < 0) top[side]--;
+    int checks = 0;
+    for (int g = top[side]; g >= 0; g--)
+        for (int c = row[g]; c >= 0; c = next[c]) {
+            if (allowed(c)) return c;
+            if (++checks >= kMaxChecks) return -1;
+        }
+    return -1;
+}
+
+int FmRefiner::pickMove() {
+    int c0 = bestMoveFrom(0), c1 = bestMoveFrom(1);
+    if (c0 < 0) return c1;
+    if (c1 < 0) return c0;
+    if (gain[c0] != gain[c1]) return gain[c0] > gain[c1] ? c0 : c1;
+    return weight[0] >= weight[1] ? c0 : c1;  // equal gains: even out the parts
+}
+
+// Moves c to the other part and updates the gains of the free cells of its
+// nets. Only the nets whose pin count on either side drops to 0 or 1, or
+// rises from 0 or 1, change any gain.
+void FmRefiner::move(int c) {
+    const Hypergraph& h = *hg;
+    int a = part[c], b = 1 - a;
+    for (int i = h.cellStart[c]; i < h.cellStart[c + 1]; i++) {
+        int n = h.cellNets[i], cost = h.netCost[n];
+        int* pc = &pinCount[2 * n];
+        const int* p = &h.pins[h.netStart[n]];
+        int size = h.netSize(n);
+
+        if (pc[b] == 0) {
+            cut += cost;
+            for (int j = 0; j < size; j++)
+                if (inBucket[p[j]]) addGain(p[j], cost);
+        } else if (pc[b] == 1) {
+            for (int j = 0; j < size; j++)
+                if (part[p[j]] == b) {
+                    if (inBucket[p[j]]) addGain(p[j], -cost);
+                    break;
+                }
+        }
+        pc[a]--;
+        pc[b]++;
+        if (pc[a] == 0) {
+            cut -= cost;
+            for (int j = 0; j < size; j++)
+                if (inBucket[p[j]]) addGain(p[j], -cost);
+        } else if (pc[a] == 1) {
+            for (int j = 0; j < size; j++)
+                if (part[p[j]] == a && p[j] != c) {
+                    if (inBucket[p[j]]) addGain(p[j], cost);
+                    break;
+                }
+        }
+    }
+    part[c] = b;
+    weight[a] -= h.cellWeight[c];
+    weight[b] += h.cellWeight[c];
+}
+
+// Takes a move back without touching gains (the pass is over).
+void FmRefiner::undo(int c) {
+    const Hypergraph& h = *hg;
+    int a = part[c], b = 1 - a;
+    for (int i = h.cellStart[c]; i < h.cellStart[c + 1]; i++) {
+        int n = h.cellNets[i];
+        int* pc = &pinCount[2 * n];
+        if (pc[b] == 0) cut += h.netCost[n];
+        pc[a]--;
+        pc[b]++;
+        if (pc[a] == 0) cut -= h.netCost[n];
+    }
+    part[c] = b;
+    weight[a] -= h.cellWeight[c];
+    weight[b] += h.cellWeight[c];
+}
+
+void FmRefiner::clearBuckets() {
+    for (int c = 0; c < hg->nbCells; c++) inBucket[c] = 0;
+    for (int i = 0; i < 2 * (2 * range + 1); i++) heads[i] = -1;
+    top[0] = top[1] = -1;
+}
+
+BisectionQuality FmRefiner::refine(const Hypergraph& h, int* p, long long lim, int maxPasses) {
+    start(h, p, lim);
+    BisectionQuality current(cut, weight[0], weight[1], limit);
+    int stall = stallLimit(h.nbCells);
+
+    for (int pass = 0; pass < maxPasses; pass++) {
+        for (int c = 0; c < h.nbCells; c++) {
+            gain[c] = computeGain(c);
+            insert(c);
+        }
+        moves.clear();
+        BisectionQuality best = current;
+        int bestLength = 0;
+        for (;;) {
+            int c = pickMove();
+            if (c < 0) break;
+            remove(c);
+            move(c);
+            moves.push_(c);
+            BisectionQuality q(cut, weight[0], weight[1], limit);
+            if (q.betterThan(best)) {
+                best = q;
+                bestLength = moves.size();
+            } else if (moves.size() - bestLength >= stall)
+                break;
+        }
+        for (int i = moves.size() - 1; i >= bestLength; i--) undo(moves[i]);
+        clearBuckets();
+        bool improved = best.betterThan(current);
+        current = best;
+        if (!improved) break;
+    }
+    return current;
+}
+
+void FmRefiner::grow(const Hypergraph& h, int* p, int seed, long long lim) {
+    for (int c = 0; c < h.nbCells; c++) p[c] = 0;
+    p[seed] = 1;
+    start(h, p, lim);
+    for (int c = 0; c < h.nbCells; c++)
+        if (c != seed) {
+            gain[c] = computeGain(c);
+            insert(c);
+        }
+    while (2 * weight[1] < h.totalWeight) {
+        int c = bestMoveFrom(0);
+        if (c < 0) break;
+        remove(c);
+        move(c);
+    }
+    clearBuckets();
+}
+
+}  // namespace pmc

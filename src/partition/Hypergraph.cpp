@@ -1,0 +1,83 @@
+#include "partition/Hypergraph.h"
+
+namespace pmc {
+
+void Hypergraph::reset(int cells) {
+    nbCells = cells;
+    nbNets = 0;
+    cellWeight.clear();
+    cellWeight.growTo(cells, 0);
+    netStart.clear();
+    netStart.push(0);
+    pins.clear();
+    netCost.clear();
+    cellStart.clear();
+    cellNets.clear();
+    totalWeight = 0;
+    maxCellWeight = 0;
+    maxDegree = 0;
+}
+
+void Hypergraph::closeNet(int cost) {
+    int size = pins.size() - netStart.last();
+    if (size < 2) {
+        pins.shrink(size);
+        return;
+    }
+    netStart.push(pins.size());
+    netCost.push(cost);
+    nbNets++;
+}
+
+void Hypergraph::finish() {
+    totalWeight = 0;
+    maxCellWeight = 0;
+    for (int c = 0; c < nbCells; c++) {
+        totalWeight += cellWeight[c];
+        if (cellWeight[c] > maxCellWeight) maxCellWeight = cellWeight[c];
+    }
+
+    // Counting sort of the pins by cell gives the transposed lists.
+    cellStart.clear();
+    cellStart.growTo(nbCells + 1, 0);
+    for (int i = 0; i < pins.size(); i++) cellStart[pins[i] + 1]++;
+    for (int c = 0; c < nbCells; c++) cellStart[c + 1] += cellStart[c];
+    cellNets.clear();
+    cellNets.growTo(pins.size());
+    for (int n = 0; n < nbNets; n++)
+        for (int i = netStart[n]; i < netStart[n + 1]; i++) cellNets[cellStart[pins[i]]++] = n;
+    for (int c = nbCells; c > 0; c--) cellStart[c] = cellStart[c - 1];
+    cellStart[0] = 0;
+
+    maxDegree = 0;
+    for (int c = 0; c < nbCells; c++) {
+        int deg = 0;
+        for (int i = cellStart[c]; i < cellStart[c + 1]; i++) deg += netCost[cellNets[i]];
+        if (deg > maxDegree) maxDegree = deg;
+    }
+}
+
+void Hypergraph::release() {
+    cellWeight.clear(true);
+    netStart.clear(true);
+    pins.clear(true);
+    netCost.clear(true);
+    cellStart.clear(true);
+    cellNets.clear(true);
+    nbCells = nbNets = 0;
+}
+
+int cutSize(const Hypergraph& h, const int* part) {
+    int cut = 0;
+    for (int n = 0; n < h.nbNets; n++) {
+        int first = part[h.pins[h.netStart[n]]];
+        for (int i = h.netStart[n] + 1; i < h.netStart[n + 1]; i++)
+            if (part[h.pins[i]] != first) {
+                cut += h.netCost[n];
+                break;
+            }
+    }
+    return cut;
+}
+
+}  // namespace pmc

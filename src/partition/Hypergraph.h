@@ -1,0 +1,38 @@
+#pragma once
+// A hypergraph held both ways round: the pins (cells) of every net and the
+// nets of every cell. Every net has at least two distinct pins: a net with a
+// single cell can never be cut, so it is dropped when the net is closed.
+#include "mtl/Vec.h"
+
+namespace pmc {
+
+struct Hypergraph {
+    int nbCells = 0;
+    int nbNets = 0;
+    vec<int> cellWeight;  // per cell
+    vec<int> netStart;    // nbNets + 1 offsets into pins
+    vec<int> pins;
+    vec<int> netCost;     // per net
+    vec<int> cellStart;   // nbCells + 1 offsets into cellNets
+    vec<int> cellNets;
+    long long totalWeight = 0;
+    int maxCellWeight = 0;
+    int maxDegree = 0;  // largest total net cost around one cell: bounds every move gain
+
+    int netSize(int n) const { return netStart[n + 1] - netStart[n]; }
+
+    // Empties the hypergraph, keeping the storage, and sets the cell count.
+    void reset(int cells);
+    // Closes the net whose pins were appended to `pins` since the last close.
+    // The caller appends each cell at most once per net.
+    void closeNet(int cost);
+    // Builds the cell-to-net lists and the weight and degree summaries.
+    void finish();
+    // Drops the storage.
+    void release();
+};
+
+// Sum of the costs of the nets that have pins in both parts.
+int cutSize(const Hypergraph& h, const int* part);
+
+}  // namespace pmc

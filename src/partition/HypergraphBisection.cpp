@@ -1,0 +1,165 @@
+#include "partition/HypergraphBisection.h"
+
+namespace pmc {
+
+// Safety bound on the depth of the hierarchy; coarsening normally stops long before.
+static const int kMaxLevels = 40;
+
+void initBisectionParameters(BisectionParameters& params, int cutType, int preset) {
+    params = BisectionParameters();
+    params.cutType = cutType;
+    params.preset = preset;
+    if (preset == 2) {
+        params.nbInitialTries = 16;
+        params.nbRefinePasses = 8;
+        params.nbRuns = 2;
+    }
+}
+
+void HypergraphBisection::ensureLevels(int n) {
+    while (levels.size() < n) {
+        levels.push();
+        toCoarse.push();
+        parts.push();
+    }
+}
+
+void HypergraphBisection::alloc(const BisectionParameters& params, int nbCells, int nbNets, const int* cwghts,
+                                const int* xpins, const int* pins) {
+    if (nbCells < 0) nbCells = 0;
+    if (nbNets < 0) nbNets = 0;
+    int nbPins = nbNets > 0 ? xpins[nbNets] : 0;
+    ensureLevels(kMaxLevels);  // the hierarchy never moves while part runs
+    Hypergraph& h = levels[0];
+    h.cellWeight.capacity(nbCells);
+    h.netStart.capacity(nbNets + 1);
+    h.netCost.capacity(nbNets);
+    h.pins.capacity(nbPins);
+    h.cellStart.capacity(nbCells + 1);
+    h.cellNets.capacity(nbPins);
+    parts[0].capacity(nbCells);
+    bestPart.capacity(nbCells);
+    stamp.capacity(nbCells);
+    coarsener.reserve(nbCells);
+    // With unit net costs no cell of any level touches more than nbNets nets.
+    fm.reserve(nbCells, nbNets, nbNets);
+}
+
+void HypergraphBisection::free() {
+    for (int l = 0; l < levels.size(); l++) {
+        levels[l].release();
+        toCoarse[l].clear(true);
+        parts[l].clear(true);
+    }
+    levels.clear(true);
+    toCoarse.clear(true);
+    parts.clear(true);
+    bestPart.clear(true);
+    stamp.clear(true);
+    fm.release();
+    coarsener.release();
+}
+
+// Copies the input into level 0, dropping repeated pins of a net and nets
+// with fewer than two distinct cells (they can never be cut).
+void HypergraphBisection::buildInput(int nbCells, int nbNets, const int* cwghts, const int* xpins,
+                                     const int* pins) {
+    Hypergraph& h = levels[0];
+    h.reset(nbCells);
+    for (int c = 0; c < nbCells; c++) h.cellWeight[c] = cwghts[c] > 0 ? cwghts[c] : 0;
+    stamp.clear();
+    stamp.growTo(nbCells, -1);
+    for (int n = 0; n < nbNets; n++) {
+        for (int i = xpins[n]; i < xpins[n + 1]; i++) {
+            int c = pins[i];
+            if (stamp[c] != n) {
+                stamp[c] = n;
+                h.pins.push(c);
+            }
+        }
+        h.closeNet(1);
+    }
+    h.finish();
+}
+
+BisectionQuality HypergraphBisection::multilevel(const BisectionParameters& params, long long limit, Random& rng) {
+    const Hypergraph& input = levels[0];
+    // Clusters stay small enough for the coarsest level to be balanced
+    // with a few cells to spare.
+    long long share = (3 * input.totalWeight + 2 * params.coarsestSize - 1) / (2 * params.coarsestSize);
+    coarsener.maxClusterWeight = share > input.maxCellWeight ? share : input.maxCellWeight;
+
+    nbLevels = 1;
+    while (levels[nbLevels - 1].nbCells > params.coarsestSize && nbLevels < kMaxLevels) {
+        ensureLevels(nbLevels + 1);
+        int fineCells = levels[nbLevels - 1].nbCells;
+        int coarseCells = coarsener.coarsen(levels[nbLevels - 1], levels[nbLevels], toCoarse[nbLevels - 1], rng);
+        if (coarseCells >= fineCells) break;
+        nbLevels++;
+        if (10LL * coarseCells > 9LL * fineCells) break;  // coarsening stalls
+    }
+
+    // Several greedy growings on the coarsest level, each refined; the best is kept.
+    int last = nbLevels - 1;
+    const Hypergraph& coarsest = levels[last];
+    vec<int>& coarsePart = parts[last];
+    coarsePart.growTo(coarsest.nbCells);
+    bestPart.growTo(coarsest.nbCells);
+    int tries = params.nbInitialTries;
+    // A level that did not shrink to the target is costly to bisect many times.
+    if (coarsest.nbCells > 4 * params.coarsestSize && tries > 2) tries = tries / 4 > 2 ? tries / 4 : 2;
+    BisectionQuality best;
+    for (int t = 0; t < tries; t++) {
+        int seedCell = rng.below(coarsest.nbCells);
+        fm.grow(coarsest, coarsePart, seedCell, limit);
+        BisectionQuality q = fm.refine(coarsest, coarsePart, limit, params.nbRefinePasses);
+        if (t == 0 || q.betterThan(best)) {
+            best = q;
+            for (int c = 0; c < coarsest.nbCells; c++) bestPart[c] = coarsePart[c];
+        }
+    }
+    for (int c = 0; c < coarsest.nbCells; c++) coarsePart[c] = bestPart[c];
+
+    // Project each bisection onto the finer level and refine it there.
+    for (int l = last - 1; l >= 0; l--) {
+        const Hypergraph& h = levels[l];
+        vec<int>& fine = parts[l];
+        fine.growTo(h.nbCells);
+        for (int c = 0; c < h.nbCells; c++) fine[c] = parts[l + 1][toCoarse[l][c]];
+        best = fm.refine(h, fine, limit, params.nbRefinePasses);
+    }
+    return best;
+}
+
+int HypergraphBisection::part(const BisectionParameters& params, int nbCells, int nbNets, const int* cwghts,
+                              const int* xpins, const int* pins, int* partvec, int* partweights, int* cutsize) {
+    nbLevels = 0;
+    partweights[0] = partweights[1] = 0;
+    *cutsize = 0;
+    if (nbCells <= 0) return 0;
+    if (nbNets < 0) nbNets = 0;
+
+    alloc(params, nbCells, nbNets, cwghts, xpins, pins);  // no-op when the caller reserved enough
+    buildInput(nbCells, nbNets, cwghts, xpins, pins);
+    long long total = levels[0].totalWeight;
+    long long limit = total * params.maxPartPercent / 100;
+    if (limit < (total + 1) / 2) limit = (total + 1) / 2;
+    if (limit < levels[0].maxCellWeight) limit = levels[0].maxCellWeight;
+
+    Random rng((uint64_t)(unsigned)params.seed);
+    BisectionQuality best;
+    int runs = params.nbRuns > 0 ? params.nbRuns : 1;
+    for (int r = 0; r < runs; r++) {
+        BisectionQuality q = multilevel(params, limit, rng);
+        if (r == 0 || q.betterThan(best)) {
+            best = q;
+            for (int c = 0; c < nbCells; c++) partvec[c] = parts[0][c];
+        }
+    }
+
+    for (int c = 0; c < nbCells; c++) partweights[partvec[c]] += levels[0].cellWeight[c];
+    *cutsize = best.cut;
+    return best.cut;
+}
+
+}  // namespace pmc
