@@ -89,11 +89,12 @@ public:
 template <class T>
 void vec<T>::capacity(int min_cap) {
     if (cap >= min_cap) return;
-    int need = (min_cap - cap + 1) & ~1;
-    int grow = ((cap >> 1) + 2) & ~1;
-    int add = need > grow ? need : grow;
+    // 64-bit so that min_cap near INT_MAX cannot wrap into a small request.
+    int64_t need = ((int64_t)min_cap - cap + 1) & ~(int64_t)1;
+    int64_t grow = ((cap >> 1) + 2) & ~1;
+    int64_t add = need > grow ? need : grow;
     if (add > INT_MAX - cap) throw OutOfMemoryException();
-    int newCap = cap + add;
+    int newCap = cap + (int)add;
     data = static_cast<T*>(xrealloc(data, static_cast<uint64_t>(newCap) * sizeof(T)));
     cap = newCap;
 }
