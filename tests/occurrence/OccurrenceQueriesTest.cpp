@@ -4,6 +4,7 @@
 
 #include "OccTestUtil.h"
 #include "occurrence/DynamicOccurrenceManager.h"
+#include "sat/Solver.h"
 
 using namespace pmc;
 using namespace pmc::test;
@@ -209,4 +210,18 @@ TEST(OccurrenceQueries, InitializeChangesNothing) {
     EXPECT_FALSE(m.varIsAssigned(0));
     EXPECT_EQ(toStd(m.getVecIdxClause(lit(2))), (std::vector<int>{0, 1}));
     EXPECT_EQ(m.getNbUnsat(1), 0);
+}
+
+TEST(OccurrenceQueries, DebugOnlyWritesItsLine) {
+    vec<vec<Lit> > cls;
+    makeClauses(cls, {{1, 2}});
+    DynamicOccurrenceManager m(cls, 2);
+    Solver s;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    m.debug(s);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "We call the DynamicOccurrenceManager debugging function\n");
+    fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(toStd(m.getVecIdxClause(lit(2))), (std::vector<int>{0}));
 }
