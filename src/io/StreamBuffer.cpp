@@ -1,6 +1,7 @@
 #include "io/StreamBuffer.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "core/ExitStatus.h"
 #include "mtl/XAlloc.h"
@@ -18,12 +19,16 @@ StreamBuffer::~StreamBuffer() { std::free(buf); }
 void StreamBuffer::refill() {
     pos = 0;
     size = gzread(in, buf, buffer_size);
-    if (size < 0) {
+    int err = Z_OK;
+    const char* msg = gzerror(in, &err);
+    if (size < 0 || (err != Z_OK && err != Z_STREAM_END)) {
         // A failed read (a directory, a truncated or corrupt gzip stream) must
         // not pass for the end of the file: the formula would be cut short.
-        int err = 0;
-        const char* msg = gzerror(in, &err);
-        std::fprintf(stderr, "PARSE ERROR! %s: read error: %s\n", name_, msg != nullptr ? msg : "unknown");
+        if (msg == nullptr) msg = "unknown";
+        // zlib's text usually starts with the path already.
+        size_t n = std::strlen(name_);
+        if (std::strncmp(msg, name_, n) == 0 && std::strncmp(msg + n, ": ", 2) == 0) msg += n + 2;
+        std::fprintf(stderr, "PARSE ERROR! %s: read error: %s\n", name_, msg);
         std::exit(EXIT_PARSE_ERROR);
     }
 }
