@@ -15,6 +15,7 @@
 
 #include "counting/ModelCounter.h"
 #include "counting/ProtectedPartIndex.h"
+#include "mtl/Sort.h"
 
 namespace pmc {
 

@@ -1,0 +1,23 @@
+#include "counting/Driver.h"
+
+#include <iostream>
+
+#include "counting/ProjectedModelCounter.h"
+
+namespace pmc {
+
+template <class T>
+void projectedModelCounting(vec<vec<Lit> >& clauses, vec<double>& weightLit, OptionManager& optList,
+                            vec<bool>& isProjectedVar) {
+    // Never destroyed: the process ends right after the report.
+    static ProjectedModelCounter<T>* pmc;
+    pmc = new ProjectedModelCounter<T>(clauses, weightLit, optList, isProjectedVar);
+    T count = pmc->computeNbModel();
+    std::cout << std::fixed << "s " << count << "\n";
+    std::cout.flush();
+}
+
+template void projectedModelCounting<IntegerCount>(vec<vec<Lit> >&, vec<double>&, OptionManager&, vec<bool>&);
+template void projectedModelCounting<FloatCount>(vec<vec<Lit> >&, vec<double>&, OptionManager&, vec<bool>&);
+
+}  // namespace pmc
