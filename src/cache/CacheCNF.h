@@ -20,9 +20,9 @@ namespace pmc {
 template <class T>
 class CacheCNF {
 public:
-    static const unsigned int NB_CHAIN = 999331;     // a prime
-    static const unsigned int GROW_STEP = 1048576;   // words per growth step of a word array (8 MiB)
-    static const uint64_t MAX_WORDS = UINT32_MAX;    // entries index the word arrays with 32 bits
+    static constexpr unsigned int NB_CHAIN = 999331;     // a prime
+    static constexpr unsigned int GROW_STEP = 1048576;   // words per growth step of a word array (8 MiB)
+    static constexpr uint64_t MAX_WORDS = UINT32_MAX;    // entries index the word arrays with 32 bits
 
     typedef void* (*ReallocFn)(void*, size_t);
 
