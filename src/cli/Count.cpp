@@ -1,17 +1,18 @@
 #include "cli/Count.h"
 
 #include "core/CountTypes.h"
+#include "counting/Driver.h"
 
 namespace pmc {
 
 void countModels(bool integerMode, int precision, vec<vec<Lit> >& clauses, vec<double>& weightLit,
                  OptionManager& optList, vec<bool>& isProjectedVar) {
     if (integerMode) {
-        // projectedModelCounting<IntegerCount>(clauses, weightLit, optList, isProjectedVar);
+        projectedModelCounting<IntegerCount>(clauses, weightLit, optList, isProjectedVar);
     } else {
         // Every float created from here on gets this precision.
         FloatCount::default_precision(precision);
-        // projectedModelCounting<FloatCount>(clauses, weightLit, optList, isProjectedVar);
+        projectedModelCounting<FloatCount>(clauses, weightLit, optList, isProjectedVar);
     }
 }
 

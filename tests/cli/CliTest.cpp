@@ -56,34 +56,14 @@ HELP OPTIONS:
 
 )";
 
-static const std::string kMainOnlyHelp = R"(USAGE: prog <input-file> [options]
-
-  where input may be either in plain or gzipped DIMACS.
-
-MAIN OPTIONS:
-
-  -optCache, -no-optCache                 (default: on)
-  -optAnd, -no-optAnd                     (default: on)
-  -rp, -no-rp                             (default: off)
-  -rpg, -no-rpg                           (default: on)
-  -eqs, -no-eqs                           (default: on)
-
-  -precision    = <int32>  [imin .. imax] (default: 128)
-
-  -ph         = <string>
-  -pv         = <string>
-  -wFile      = <string>
-  -fpv        = <string>
-  -vh         = <string>
-
-HELP OPTIONS:
-
-  --help        Print help message.
-  --help-verb   Print verbose help message.
-
-)";
-
 static const std::string kBenchmark = "c \033[33mBenchmark Information\033[0m\n";
+
+// The report without its timing line, which differs from run to run.
+static std::string untimed(std::string report) {
+    size_t at = report.find("c Final time: ");
+    if (at != std::string::npos) report.erase(at, report.find('\n', at) + 1 - at);
+    return report;
+}
 
 static bool startsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
@@ -91,10 +71,7 @@ TEST(Cli, HelpListsTheSolverAndCountingOptions) {
     Outcome r = runPmcount({"--help"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
-    if (r.err.find("CORE OPTIONS") == std::string::npos)
-        EXPECT_EQ(r.err, withProgram(kMainOnlyHelp));  // the solver is not linked in yet
-    else
-        EXPECT_EQ(r.err, withProgram(kHelp));
+    EXPECT_EQ(r.err, withProgram(kHelp));
 }
 
 TEST(Cli, CommandLineErrors) {
@@ -134,7 +111,8 @@ TEST(Cli, PlainAndGzipInputGiveTheSameReport) {
                                           "c Number of literals: 6\n"
                                           "c Integer mode \n"))
         << plain.out;
-    EXPECT_EQ(plain.out, gz.out);
+    EXPECT_EQ(untimed(plain.out), untimed(gz.out));
+    EXPECT_NE(plain.out.find("\ns 8\n"), std::string::npos) << plain.out;
     EXPECT_EQ(plain.status, gz.status);
     EXPECT_EQ(plain.err, gz.err);
 }
