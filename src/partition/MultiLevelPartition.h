@@ -1,0 +1,68 @@
+#pragma once
+// Cut sets from a bisection of the dual hypergraph of a component: every
+// unsatisfied clause is a cell, every variable a net joining the clauses that
+// hold it. The cut set is the set of variables whose net has cells on both
+// sides. Optionally the hypergraph is reduced first (nets that can never be
+// cut and cells whose variables lie inside another cell are dropped) and the
+// nets of equivalent variables found by probing are merged.
+#include "mtl/Vec.h"
+#include "occurrence/OccurrenceManagerInterface.h"
+#include "partition/HypergraphBisection.h"
+#include "partition/Partitioner.h"
+#include "sat/EquivManager.h"
+#include "sat/Solver.h"
+
+namespace pmc {
+
+class MultiLevelPartition : public Partitioner {
+protected:
+    Solver& s;
+    EquivManager em;
+    vec<bool> inCurrentComponent;  // per variable: in the component of the current call
+    vec<bool> markedVar;           // per variable: scratch mark of the reductions
+    vec<bool> useLessVariable;     // per variable: left out of the hypergraph in the current call
+    vec<bool> isInput;             // not used
+    vec<bool> markedClauses;       // per cell (and per clause index): scratch mark
+    vec<int> mapVar;               // per variable: its position in the current variable list
+    vec<int> weightClause;         // per clause index: weight of its cell
+    OccurrenceManagerInterface* om;
+
+    // The hypergraph handed to the bisection, in compressed form.
+    int* xpins;       // net start offsets into pins
+    int* pins;        // cells of every net, back to back; room for sumSize entries
+    int* cwghts;      // cell weights
+    int* vwghts;      // not passed on: every net costs 1
+    int* partvec;     // side of every cell, written by the bisection
+    int* partweights; // weight of each side, written by the bisection
+    int sumSize;      // capacity of pins: the largest total clause length of the store so far
+
+    int nbXpins;      // capacity of xpins
+    HypergraphBisection bisection;
+    int lastPreset;   // bisection preset of the last call, -1 before the first
+    vec<int> uncounted;  // variables unmarked while counting a clause's shared variables
+
+    void adjustStructureWrTClauses();
+    void selectCells(vec<int>& component, vec<int>& idxClauses);
+    void buildOccMap(vec<int>& idxClauses, vec<vec<int> >& occMap);
+    void computeUselessVariables(vec<int>& idxClauses, vec<vec<int> >& occMap, vec<int>& component);
+    void clearSetOfVariable(vec<int>& useFulVariable, vec<vec<int> >& occMap, vec<int>& component);
+    void mergeEquivalentNets(vec<vec<int> >& equivVar, vec<int>& vUse, vec<vec<int> >& occMap);
+    bool isNet(Var x) const;
+    void extractCutFromClauses(vec<int>& cutVar, vec<int>& vUse, vec<vec<int> >& occMap);
+    void completeCut(vec<vec<int> >& equivVar, vec<int>& cutVar);
+
+public:
+    MultiLevelPartition(Solver& s, OccurrenceManagerInterface* om);
+    ~MultiLevelPartition() override;
+    MultiLevelPartition(const MultiLevelPartition&) = delete;
+    MultiLevelPartition& operator=(const MultiLevelPartition&) = delete;
+
+    void computePartition(vec<int>& component, vec<int>& cutSet, vec<int>& cutVar, ScoringMethod* sm) override;
+    // Merges every cell whose open variables all occur in another cell into
+    // that cell, adding its weight; the entries of merged cells become -1.
+    void computeUselessClauses(vec<int>& idxClauses, vec<vec<int> >& occMap);
+
+    int getLastPreset() const { return lastPreset; }
+};
+
+}  // namespace pmc
