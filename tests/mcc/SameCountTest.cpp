@@ -1,0 +1,83 @@
+// pmcount-mcc on a competition file must count exactly what pmcount counts
+// with hand-written side files: same solution line, same search statistics.
+// Skipped while pmcount prints no solution line (its counter unfinished).
+#include <gtest/gtest.h>
+
+#include "McTestUtil.h"
+
+using namespace pmc;
+using namespace pmc::mcctest;
+
+namespace {
+
+struct SameCase {
+    const char* file;     // in tests/data/mcc
+    const char* proj;     // hand-written -fpv file, nullptr: none
+    const char* weights;  // hand-written -wFile file, nullptr: none
+    bool gzip;            // compress the competition file first
+    const char* solution; // known count, what follows "s "
+};
+
+const SameCase kCases[] = {
+    {"show_split.cnf", "show_split.proj", nullptr, false, "12"},
+    {"ind.cnf", "ind.proj", nullptr, false, "14"},
+    {"weighted.cnf", "weighted.proj", "weighted.weights", false, "1.050000"},
+    {"weighted.cnf", "weighted.proj", "weighted.weights", true, "1.050000"},
+    {"w_lines.cnf", nullptr, "w_lines.weights", false, "3.425000"},
+    {"integer.cnf", "integer.proj", "integer.weights", false, "48"},
+    {"plain.cnf", nullptr, nullptr, false, "6"},
+};
+
+std::string data(const char* name) { return std::string(PMCOUNT_TEST_DATA) + "/mcc/" + name; }
+
+// The solution line, the mode line and the "c Number of ..." statistics:
+// the parts of the report that do not depend on file names or timing.
+std::string comparable(const std::string& out) {
+    std::string kept;
+    size_t pos = 0;
+    while (pos < out.size()) {
+        size_t end = out.find('\n', pos);
+        if (end == std::string::npos) end = out.size();
+        std::string line = out.substr(pos, end - pos);
+        if (line.rfind("s ", 0) == 0 || line.rfind("c Number of ", 0) == 0 || line.find(" mode") != std::string::npos)
+            kept += line + "\n";
+        pos = end + 1;
+    }
+    return kept;
+}
+
+std::string solutionLine(const std::string& out) {
+    size_t at = out.rfind("\ns ");
+    if (at == std::string::npos) return out.rfind("s ", 0) == 0 ? out.substr(2, out.find('\n') - 2) : "";
+    size_t end = out.find('\n', at + 1);
+    return out.substr(at + 3, end - at - 3);
+}
+
+class SameCount : public ::testing::TestWithParam<SameCase> {};
+
+TEST_P(SameCount, AsPmcountWithHandWrittenSideFiles) {
+    const SameCase& c = GetParam();
+    ScratchDir dir;
+    std::vector<std::string> direct = {PMCOUNT_BIN, data(c.file)};
+    if (c.proj) direct.push_back("-fpv=" + data(c.proj));
+    if (c.weights) direct.push_back("-wFile=" + data(c.weights));
+    RunResult expected = runProgram(direct);
+    if (solutionLine(expected.out).empty()) GTEST_SKIP() << "pmcount prints no solution line yet";
+    ASSERT_EQ(expected.exitCode(), 0) << expected.err;
+    EXPECT_EQ(solutionLine(expected.out), c.solution);
+
+    std::string input = data(c.file);
+    if (c.gzip) {
+        input = dir / "in.cnf.gz";
+        writeGzip(input, readFile(data(c.file)));
+    }
+    // With $PMCOUNT unset, pmcount-mcc finds pmcount next to itself.
+    RunResult viaMcc = runProgram({PMCOUNT_MCC_BIN, input}, {{"PMCOUNT", ""}});
+    ASSERT_EQ(viaMcc.exitCode(), 0) << viaMcc.err;
+    EXPECT_EQ(solutionLine(viaMcc.out), c.solution);
+    EXPECT_EQ(comparable(viaMcc.out), comparable(expected.out));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, SameCount, ::testing::ValuesIn(kCases));
+
+}  // namespace
