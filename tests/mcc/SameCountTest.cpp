@@ -53,6 +53,9 @@ std::string solutionLine(const std::string& out) {
     return out.substr(at + 3, end - at - 3);
 }
 
+// Names the case in failure messages instead of dumping its bytes.
+void PrintTo(const SameCase& c, std::ostream* os) { *os << c.file; }
+
 class SameCount : public ::testing::TestWithParam<SameCase> {};
 
 TEST_P(SameCount, AsPmcountWithHandWrittenSideFiles) {
@@ -78,6 +81,12 @@ TEST_P(SameCount, AsPmcountWithHandWrittenSideFiles) {
     EXPECT_EQ(comparable(viaMcc.out), comparable(expected.out));
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, SameCount, ::testing::ValuesIn(kCases));
+std::string caseName(const ::testing::TestParamInfo<SameCase>& info) {
+    std::string n = info.param.file;
+    n = n.substr(0, n.find('.'));
+    return n + (info.param.gzip ? "_gz" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, SameCount, ::testing::ValuesIn(kCases), caseName);
 
 }  // namespace

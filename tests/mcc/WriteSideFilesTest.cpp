@@ -47,6 +47,9 @@ const WriteCase kCases[] = {
     {"gzip input", "p cnf 6 1\nc p show 6 1 0\nc p weight 1 0.125 0\n1 2 0\n", true, "1,6\n", "1 0.125\n-1 0.875\n"},
 };
 
+// Names the case in failure messages instead of dumping its bytes.
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
+
 class WriteSideFiles : public ::testing::TestWithParam<WriteCase> {};
 
 TEST_P(WriteSideFiles, ProducesExactFiles) {
