@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -211,12 +212,18 @@ HELP OPTIONS:
 // Parses args (the program name is added in front) strictly; returns the
 // arguments kept, the program name first.
 static std::vector<std::string> parse(std::vector<std::string> args, bool strict = true) {
-    std::vector<std::string> storage = {"prog"};
-    storage.insert(storage.end(), args.begin(), args.end());
+    // A string option keeps a pointer into its argument, as it would into the
+    // program's argv: the texts must outlive the test.
+    static std::deque<std::string> storage;
     std::vector<char*> argv;
-    for (std::string& s : storage) argv.push_back(&s[0]);
+    storage.push_back("prog");
+    argv.push_back(&storage.back()[0]);
+    for (const std::string& a : args) {
+        storage.push_back(a);
+        argv.push_back(&storage.back()[0]);
+    }
+    int argc = (int)argv.size();
     argv.push_back(nullptr);
-    int argc = (int)storage.size();
     setUsageHelp(kUsage);
     parseOptions(argc, argv.data(), strict);
     std::vector<std::string> kept;
