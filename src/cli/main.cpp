@@ -5,6 +5,7 @@
 
 #include "cli/Count.h"
 #include "cli/CountMode.h"
+#include "cli/OutOfMemory.h"
 #include "cli/PrecisionOption.h"
 #include "core/ExitStatus.h"
 #include "core/OptionManager.h"
@@ -55,13 +56,12 @@ static int run(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
+    installGmpAllocators();
     try {
         std::exit(run(argc, argv));
     } catch (const OutOfMemoryException&) {
     } catch (const std::bad_alloc&) {
     }
     // No solution line: a count cut short must not pass for a result.
-    std::fflush(stdout);
-    std::fprintf(stderr, "ERROR! Out of memory.\n");
-    std::exit(EXIT_OUT_OF_MEMORY);
+    outOfMemory();
 }
