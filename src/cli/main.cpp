@@ -18,7 +18,9 @@
 
 using namespace pmc;
 
-static int run(int argc, char** argv) {
+// Ends the process itself: what was built for the run is not torn down, the
+// exit releases it at once.
+[[noreturn]] static void run(int argc, char** argv) {
     setUsageHelp("USAGE: %s <input-file> [options]\n\n  where input may be either in plain or gzipped DIMACS.\n");
 
     // The counting options, registered after the solver's, in this order.
@@ -52,13 +54,13 @@ static int run(int argc, char** argv) {
     bool integerMode = integralWeights(weightLit);
     printModeLine(integerMode);
     countModels(integerMode, precision, clauses, weightLit, optList, isProjectedVar);
-    return EXIT_OK;
+    std::exit(EXIT_OK);
 }
 
 int main(int argc, char** argv) {
     installGmpAllocators();
     try {
-        std::exit(run(argc, argv));
+        run(argc, argv);
     } catch (const OutOfMemoryException&) {
     } catch (const std::bad_alloc&) {
     }
