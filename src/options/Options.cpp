@@ -42,10 +42,22 @@ void BoolOption::help(bool verbose) {
     }
 }
 
+// Base-10 integer with leading white space and an optional sign; the text
+// after the digits is ignored and a text without digits reads as 0. Only the
+// low 32 bits of the value are kept, however long the number.
+static int32_t parseLow32(const char* s) {
+    while (*s == ' ' || (*s >= '\t' && *s <= '\r')) s++;
+    bool neg = false;
+    if (*s == '+' || *s == '-') neg = *s++ == '-';
+    uint32_t v = 0;
+    for (; *s >= '0' && *s <= '9'; s++) v = v * 10u + (uint32_t)(*s - '0');
+    return (int32_t)(neg ? 0u - v : v);
+}
+
 bool IntOption::parse(const char* str) {
     const char* span = str;
     if (!match(span, "-") || !match(span, name) || !match(span, "=")) return false;
-    int32_t tmp = (int32_t)(uint32_t)(unsigned long long)std::strtoll(span, nullptr, 10);
+    int32_t tmp = parseLow32(span);
     if (tmp > range.end) valueError(span, name, true);
     if (tmp < range.begin) valueError(span, name, false);
     value = tmp;

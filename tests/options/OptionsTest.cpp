@@ -296,6 +296,9 @@ TEST_F(Options, RejectedArgumentsEndWithStatusOne) {
         {"-rfirst=0", "ERROR! value <0> is too small for option \"rfirst\".\n"},
         // 2^32 + 3 keeps its low 32 bits, 3.
         {"-ccmin-mode=4294967299", "ERROR! value <4294967299> is too large for option \"ccmin-mode\".\n"},
+        // 2^64 + 3 too: the value is not saturated first.
+        {"-ccmin-mode=18446744073709551619",
+         "ERROR! value <18446744073709551619> is too large for option \"ccmin-mode\".\n"},
     };
     for (const Case& c : cases) {
         Captured r = parseInChild({"file.cnf", c.arg});
@@ -319,6 +322,9 @@ TEST_F(Options, AcceptedValues) {
     EXPECT_TRUE(optCache);
     EXPECT_EQ((double)rnd_freq, 0.0);  // inclusive lower bound
     EXPECT_EQ((int)precision, 1);      // low 32 bits of 2^32 + 1
+    parse({"-precision=-4294967295", "-ccmin-mode=-0"});
+    EXPECT_EQ((int)precision, 1);  // -(2^32 - 1) wraps to 1
+    EXPECT_EQ((int)ccmin_mode, 0);
     EXPECT_EQ((double)var_decay, 0.5);
 }
 
