@@ -44,7 +44,7 @@ public:
     bool optCached;
 
 private:
-    vec<bool> markedComponent;  // scratch: members of the component being counted
+    vec<bool> markedComponent;  // members of the component being counted; false between calls
 
 public:
     ProjectedModelCounter(vec<vec<Lit> >& cnf, vec<double>& wl, OptionManager& optList, vec<bool>& _protectedVar) {
@@ -289,6 +289,9 @@ public:
                 for (int i = 0; i < nextAssums.size(); i++)
                     if (s.value(nextAssums[i]) == l_Undef) s.assumptions.push(nextAssums[i]);
                 cummulative += computeNbModel_acc(nextAssums, C);
+                // The recursion reuses the marks for its own components,
+                // which are subsets of C: mark C again.
+                for (int i = 0; i < C.size(); i++) markedComponent[C[i]] = true;
                 s.assumptions.shrink(s.assumptions.size() - currentSizeAssum);
                 s.cancelUntil(currentSizeAssum);
             }

@@ -3,6 +3,8 @@
 // independent brute-force projected counter to check the counters against.
 #include <cstdint>
 #include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace testutil {
@@ -39,6 +41,24 @@ inline Instance randomInstance(std::mt19937& rng, int maxVar, WeightKind wk, boo
         if (wk == WeightKind::Fraction && rng() % 2) in.weights[l] = (double)(rng() % 9) / 4.0;
     }
     return in;
+}
+
+// DIMACS text of an instance, with the projection and weights as comments,
+// so that a failing random case can be replayed by hand.
+inline std::string describe(const Instance& in) {
+    std::ostringstream out;
+    out << "p cnf " << in.nbVar << " " << in.clauses.size() << "\n";
+    for (const auto& c : in.clauses) {
+        for (int l : c) out << l << " ";
+        out << "0\n";
+    }
+    out << "c projected:";
+    for (int v = 0; v < in.nbVar; v++)
+        if (in.projected[v]) out << " " << v + 1;
+    out << "\nc weights:";
+    for (int v = 0; v < in.nbVar; v++) out << " " << v + 1 << ":" << in.weights[2 * v] << "/" << in.weights[2 * v + 1];
+    out << "\n";
+    return out.str();
 }
 
 // Sum over the projected assignments that extend to a model of the product

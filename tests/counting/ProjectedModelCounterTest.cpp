@@ -26,7 +26,7 @@ void differential(WeightKind wk, unsigned seed, int rounds) {
         Instance in = randomInstance(rng, 13, wk, false);
         T expected = bruteForceCount<T>(in);
         for (const Config& cfg : configs)
-            ASSERT_EQ(projectedCount<T>(in, cfg), expected) << "round " << r << " config " << cfg.name;
+            ASSERT_EQ(projectedCount<T>(in, cfg), expected) << "round " << r << " config " << cfg.name << "\n" << describe(in);
     }
 }
 
@@ -58,7 +58,7 @@ TEST(ProjectedModelCounter, WeightsOfLiteralsFixedOutsideComponentsCount) {
     // x1 is a top-level unit and must still contribute its weight.
     EXPECT_EQ(projectedCount<IntegerCount>(make(1, {{1}}, {1}, {3, 5}), allConfigs()[0]), IntegerCount(3));
     // A literal propagated under a selector branch carries its weight too.
-    Instance in = make(3, {{1, 3}, {2, -3}, {-1, -2}}, {1, 2}, {2, 3, 5, 7});
+    Instance in = make(3, {{1, 3}, {2, -3}, {-1, -2}}, {1, 2}, {2, 3, 5, 7, 1, 1});
     EXPECT_EQ(projectedCount<IntegerCount>(in, allConfigs()[0]), bruteForceCount<IntegerCount>(in));
     // A free projected variable weighted 0.25 / 0.75 multiplies by 1.
     EXPECT_EQ(projectedCount<FloatCount>(make(2, {{2}}, {1, 2}, {0.25, 0.75, 0.5, 0.5}), allConfigs()[0]),
