@@ -16,7 +16,7 @@ void FmRefiner::reserve(int maxCells, int maxNets, int maxDegree) {
     gain.growTo(maxCells);
     next.growTo(maxCells);
     prev.growTo(maxCells);
-    inBucket.growTo(maxCells, 0);
+    state.growTo(maxCells, kIdle);
     heads.growTo(2 * (2 * maxDegree + 1), -1);
     moves.capacity(maxCells);
 }
@@ -26,7 +26,7 @@ void FmRefiner::release() {
     gain.clear(true);
     next.clear(true);
     prev.clear(true);
-    inBucket.clear(true);
+    state.clear(true);
     heads.clear(true);
     moves.clear(true);
 }
@@ -65,6 +65,15 @@ int FmRefiner::computeGain(int c) const {
     return g;
 }
 
+bool FmRefiner::onBoundary(int c) const {
+    const Hypergraph& h = *hg;
+    for (int i = h.cellStart[c]; i < h.cellStart[c + 1]; i++) {
+        int n = h.cellNets[i];
+        if (pinCount[2 * n] > 0 && pinCount[2 * n + 1] > 0) return true;
+    }
+    return false;
+}
+
 void FmRefiner::insert(int c) {
     int side = part[c];
     int idx = gain[c] + range;
@@ -73,7 +82,7 @@ void FmRefiner::insert(int c) {
     prev[c] = -1;
     if (row[idx] >= 0) prev[row[idx]] = c;
     row[idx] = c;
-    inBucket[c] = 1;
+    state[c] = kFree;
     if (idx > top[side]) top[side] = idx;
 }
 
@@ -81,7 +90,7 @@ void FmRefiner::remove(int c) {
     if (prev[c] >= 0) next[prev[c]] = next[c];
     else heads[part[c] * (2 * range + 1) + gain[c] + range] = next[c];
     if (next[c] >= 0) prev[next[c]] = prev[c];
-    inBucket[c] = 0;
+    state[c] = kLocked;
 }
 
 void FmRefiner::addGain(int c, int delta) {
@@ -133,11 +142,11 @@ void FmRefiner::move(int c) {
         if (pc[b] == 0) {
             cut += cost;
             for (int j = 0; j < size; j++)
-                if (inBucket[p[j]]) addGain(p[j], cost);
+                if (state[p[j]] == kFree) addGain(p[j], cost);
         } else if (pc[b] == 1) {
             for (int j = 0; j < size; j++)
                 if (part[p[j]] == b) {
-                    if (inBucket[p[j]]) addGain(p[j], -cost);
+                    if (state[p[j]] == kFree) addGain(p[j], -cost);
                     break;
                 }
         }
@@ -146,11 +155,11 @@ void FmRefiner::move(int c) {
         if (pc[a] == 0) {
             cut -= cost;
             for (int j = 0; j < size; j++)
-                if (inBucket[p[j]]) addGain(p[j], -cost);
+                if (state[p[j]] == kFree) addGain(p[j], -cost);
         } else if (pc[a] == 1) {
             for (int j = 0; j < size; j++)
                 if (part[p[j]] == a && p[j] != c) {
-                    if (inBucket[p[j]]) addGain(p[j], cost);
+                    if (state[p[j]] == kFree) addGain(p[j], cost);
                     break;
                 }
         }
@@ -158,6 +167,33 @@ void FmRefiner::move(int c) {
     part[c] = b;
     weight[a] -= h.cellWeight[c];
     weight[b] += h.cellWeight[c];
+    insertNewBoundary(c);
+}
+
+// The nets that c's move has just cut (c is alone on its new side) bring
+// their other cells to the boundary: idle ones enter the buckets with gains
+// computed from the pin counts after the move.
+void FmRefiner::insertNewBoundary(int c) {
+    const Hypergraph& h = *hg;
+    int b = part[c];
+    for (int i = h.cellStart[c]; i < h.cellStart[c + 1]; i++) {
+        int n = h.cellNets[i];
+        if (pinCount[2 * n + b] != 1) continue;
+        for (int j = h.netStart[n]; j < h.netStart[n + 1]; j++) {
+            int v = h.pins[j];
+            if (state[v] == kIdle) {
+                gain[v] = computeGain(v);
+                insert(v);
+            }
+        }
+    }
+}
+
+void FmRefiner::checkGains() {
+    for (int c = 0; c < hg->nbCells; c++) {
+        if (state[c] == kFree && gain[c] != computeGain(c)) checkFailures++;
+        if (state[c] == kIdle && onBoundary(c)) checkFailures++;
+    }
 }
 
 // Takes a move back without touching gains (the pass is over).
@@ -178,7 +214,7 @@ void FmRefiner::undo(int c) {
 }
 
 void FmRefiner::clearBuckets() {
-    for (int c = 0; c < hg->nbCells; c++) inBucket[c] = 0;
+    for (int c = 0; c < hg->nbCells; c++) state[c] = kIdle;
     for (int i = 0; i < 2 * (2 * range + 1); i++) heads[i] = -1;
     top[0] = top[1] = -1;
 }
@@ -189,10 +225,14 @@ BisectionQuality FmRefiner::refine(const Hypergraph& h, int* p, long long lim, i
     int stall = stallLimit(h.nbCells);
 
     for (int pass = 0; pass < maxPasses; pass++) {
-        for (int c = 0; c < h.nbCells; c++) {
-            gain[c] = computeGain(c);
-            insert(c);
-        }
+        // Cells inside one side only lose by moving; they join the buckets
+        // when a move cuts one of their nets. A bisection over the limit may
+        // need any cell to move, so then all of them start in the buckets.
+        for (int c = 0; c < h.nbCells; c++)
+            if (current.overweight > 0 || onBoundary(c)) {
+                gain[c] = computeGain(c);
+                insert(c);
+            }
         moves.clear();
         BisectionQuality best = current;
         int bestLength = 0;
@@ -201,6 +241,7 @@ BisectionQuality FmRefiner::refine(const Hypergraph& h, int* p, long long lim, i
             if (c < 0) break;
             remove(c);
             move(c);
+            if (selfCheck) checkGains();
             moves.push_(c);
             BisectionQuality q(cut, weight[0], weight[1], limit);
             if (q.betterThan(best)) {
@@ -222,6 +263,7 @@ void FmRefiner::grow(const Hypergraph& h, int* p, int seed, long long lim) {
     for (int c = 0; c < h.nbCells; c++) p[c] = 0;
     p[seed] = 1;
     start(h, p, lim);
+    state[seed] = kLocked;
     for (int c = 0; c < h.nbCells; c++)
         if (c != seed) {
             gain[c] = computeGain(c);
@@ -232,6 +274,7 @@ void FmRefiner::grow(const Hypergraph& h, int* p, int seed, long long lim) {
         if (c < 0) break;
         remove(c);
         move(c);
+        if (selfCheck) checkGains();
     }
     clearBuckets();
 }

@@ -10,6 +10,12 @@ namespace pmc {
 
 class FmRefiner {
 public:
+    // Test hook: when set, every move is followed by a check of the buckets:
+    // each cell in them must have its exact gain, and each unmoved cell on
+    // the boundary must be in them. Every cell that fails is counted.
+    bool selfCheck = false;
+    int checkFailures = 0;
+
     // Sizes the scratch arrays for hypergraphs of at most these dimensions,
     // so that refine and grow never allocate.
     void reserve(int maxCells, int maxNets, int maxDegree);
@@ -32,7 +38,8 @@ private:
     vec<int> gain;      // per cell
     vec<int> next;      // per cell: bucket list links, -1 at the ends
     vec<int> prev;
-    vec<char> inBucket;  // per cell: free to move in the current pass
+    enum { kIdle = 0, kFree = 1, kLocked = 2 };
+    vec<char> state;     // per cell: idle (not in a bucket), free (in a bucket) or locked (moved)
     vec<int> heads;      // two rows of 2 * range + 1 bucket heads, one row per part
     vec<int> moves;      // cells moved in the current pass, in order
     int range = 0;       // gains lie in [-range, range]
@@ -43,6 +50,7 @@ private:
     void start(const Hypergraph& h, int* p, long long lim);
     void countPins();
     int computeGain(int c) const;
+    bool onBoundary(int c) const;
     void insert(int c);
     void remove(int c);
     void addGain(int c, int delta);
@@ -50,6 +58,8 @@ private:
     int bestMoveFrom(int side);
     int pickMove();
     void move(int c);
+    void insertNewBoundary(int c);
+    void checkGains();
     void undo(int c);
     void clearBuckets();
 };

@@ -9,11 +9,10 @@ void initBisectionParameters(BisectionParameters& params, int cutType, int prese
     params = BisectionParameters();
     params.cutType = cutType;
     params.preset = preset;
-    if (preset == 2) {
-        params.nbInitialTries = 16;
-        params.nbRefinePasses = 8;
-        params.nbRuns = 2;
-    }
+    // The larger hypergraphs get a second multilevel run over an
+    // independently coarsened hierarchy, which helps more than extra tries
+    // or passes within one run.
+    if (preset == 2) params.nbRuns = 2;
 }
 
 void HypergraphBisection::ensureLevels(int n) {

@@ -18,7 +18,7 @@ namespace pmc {
 
 struct BisectionParameters {
     int cutType = 1;  // 1: the cut counts the nets with pins on both sides
-    int preset = 0;   // 0: default effort; 2: more initial tries and passes
+    int preset = 0;   // 0: default effort; 2: more effort
     int nbParts = 2;  // only bisection is supported
     int seed = 0;
     int maxPartPercent = 55;  // balance: largest share of the weight one side may hold
