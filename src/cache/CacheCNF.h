@@ -86,7 +86,7 @@ public:
     void initHashTable(unsigned int mVar, unsigned int nbC, int mSize) {
         setInfoFormula(mVar, nbC, mSize);
         hashTable.clear();
-        hashTable.growTo(NB_CHAIN);
+        hashTable.growToZeroed(NB_CHAIN);  // chains are touched only when used
         std::free(bufferInfo);
         std::free(bufferFormula);
         capBufferInfo = szBufferInfo = 0;

@@ -81,6 +81,10 @@ public:
     }
 
     void growTo(int size);
+    // growTo for a vec that never had a buffer, with the zero-filled pages of
+    // calloc: for element types whose value-initialised state is all zero
+    // bytes (numbers, pointers, vec), untouched elements cost no page faults.
+    void growToZeroed(int size);
     void growTo(int size, const T& pad);
     void initialize(int size, const T& value);
     void clear(bool dealloc = false);
@@ -112,6 +116,21 @@ void vec<T>::growTo(int size) {
     if (sz >= size) return;
     capacity(size);
     for (int i = sz; i < size; i++) new (&data[i]) T();
+    sz = size;
+}
+
+template <class T>
+void vec<T>::growToZeroed(int size) {
+    if (data != nullptr || size <= 0) {
+        growTo(size);
+        return;
+    }
+    int64_t even = (static_cast<int64_t>(size) + 1) & ~static_cast<int64_t>(1);
+    if (even > INT_MAX) throw OutOfMemoryException();
+    int newCap = static_cast<int>(even);
+    data = static_cast<T*>(std::calloc(static_cast<size_t>(newCap), sizeof(T)));
+    if (data == nullptr) throw OutOfMemoryException();
+    cap = newCap;
     sz = size;
 }
 
