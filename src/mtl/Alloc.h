@@ -38,11 +38,13 @@ public:
     // Grows by about 13/8 plus 2 per step (always even) until min_cap fits.
     void capacity(uint32_t min_cap) {
         if (cap >= min_cap) return;
-        uint32_t prev_cap = cap;
         while (cap < min_cap) {
+            uint32_t prev_cap = cap;
             uint32_t delta = ((cap >> 1) + (cap >> 3) + 2) & ~1u;
             cap += delta;
-            if (cap <= prev_cap) throw OutOfMemoryException();  // wrapped past 2^32
+            // Wrapped past 2^32 (checked at every step, so that a wrap can
+            // never start the sequence over).
+            if (cap <= prev_cap) throw OutOfMemoryException();
         }
         memory = static_cast<T*>(xrealloc(memory, sizeof(T) * static_cast<size_t>(cap)));
     }
