@@ -6,7 +6,10 @@
 // the used prefixes of two word arrays (info parts and formula parts),
 // compared there, and committed by moving the end markers. Entries are
 // fixed-size records named by their index; a chained table of NB_CHAIN lists
-// maps a key's hash to entry numbers. Nothing is ever evicted.
+// maps a key's hash to entry numbers. The lists are threaded through the
+// entries (a head per chain, a link per entry), so the table is one array of
+// zero-filled pages that costs nothing until a chain is used, and releasing
+// it is a single free. Nothing is ever evicted.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +32,8 @@ public:
 private:
     vec<cacheBucket<T> > tabCached;
     vec<int> freeEmplacementBucket;
-    vec<vec<int> > hashTable;
+    vec<int> chainHead;  // per chain: 1 + its most recently committed entry, 0 when empty
+    vec<int> chainNext;  // per entry: 1 + the next entry of its chain, 0 at the end
 
     // Sizes are kept in 64 bits: clauses x longest clause can exceed 32 bits,
     // and a wrapped reserve would let a key overrun its array.
@@ -85,8 +89,9 @@ public:
 
     void initHashTable(unsigned int mVar, unsigned int nbC, int mSize) {
         setInfoFormula(mVar, nbC, mSize);
-        hashTable.clear();
-        hashTable.growToZeroed(NB_CHAIN);  // chains are touched only when used
+        chainHead.clear(true);
+        chainHead.growToZeroed(NB_CHAIN);  // chains are touched only when used
+        chainNext.clear();
         std::free(bufferInfo);
         std::free(bufferFormula);
         capBufferInfo = szBufferInfo = 0;
@@ -176,10 +181,8 @@ public:
     // idx, or -1.
     int bucketAlreadyExist(int idx) {
         const cacheBucket<T>& r = tabCached[idx];
-        const vec<int>& chain = hashTable[r.hashInfoValue % NB_CHAIN];
         const uint64_t* rInfo = bufferInfo + r.refBufferInfo;
-        for (int k = 0; k < chain.size(); k++) {
-            int e = chain[k];
+        for (int e = chainHead[r.hashInfoValue % NB_CHAIN] - 1; e >= 0; e = chainNext[e] - 1) {
             if (e == idx) continue;
             const cacheBucket<T>& b = tabCached[e];
             const uint64_t* bInfo = bufferInfo + b.refBufferInfo;
@@ -210,7 +213,12 @@ public:
         szBufferFormula += tabCached[refBucket].szFormula;
     }
 
-    void pushInHashTable(int idx) { hashTable[tabCached[idx].hashInfoValue % NB_CHAIN].push(idx); }
+    void pushInHashTable(int idx) {
+        int& head = chainHead[tabCached[idx].hashInfoValue % NB_CHAIN];
+        chainNext.growTo(idx + 1, 0);
+        chainNext[idx] = head;
+        head = idx + 1;
+    }
 
     void putInCache(int idxBucketSave, const T& r) {
         tabCached[idxBucketSave].fc = r;
