@@ -64,15 +64,18 @@ int Coarsener::coarsen(const Hypergraph& fine, Hypergraph& coarse, vec<int>& toC
                 score[r] += s;
             }
         }
+        // The connectivity is divided by the weight of the merged cluster, so
+        // that a cluster that has grown does not absorb all its neighbours.
         int best = -1;
         double bestScore = 0.0;
         for (int i = 0; i < touched.size(); i++) {
             int r = touched[i];
-            if (clusterWeight[r] + fine.cellWeight[u] <= maxClusterWeight &&
-                (best < 0 || score[r] > bestScore ||
-                 (score[r] == bestScore && clusterWeight[r] < clusterWeight[best]))) {
+            long long merged = clusterWeight[r] + fine.cellWeight[u];
+            double value = score[r] / (double)(merged > 0 ? merged : 1);
+            if (merged <= maxClusterWeight &&
+                (best < 0 || value > bestScore || (value == bestScore && clusterWeight[r] < clusterWeight[best]))) {
                 best = r;
-                bestScore = score[r];
+                bestScore = value;
             }
             score[r] = 0.0;
         }
