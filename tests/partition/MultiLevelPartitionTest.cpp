@@ -19,6 +19,7 @@ typedef std::vector<std::vector<int> > Cnf;  // clauses of DIMACS literals
 // Opens the scratch state of the partitioner to the tests.
 struct InspectedPartition : MultiLevelPartition {
     InspectedPartition(Solver& s, OccurrenceManagerInterface* om) : MultiLevelPartition(s, om) {}
+    using MultiLevelPartition::completeCut;
     using MultiLevelPartition::cwghts;
     using MultiLevelPartition::inCurrentComponent;
     using MultiLevelPartition::markedClauses;
@@ -209,6 +210,36 @@ TEST(MultiLevelPartition, EquivalentVariableFollowsItsCutRepresentative) {
     Rig plain(26, cnf, true, false);
     std::vector<int> alone = plain.cut(range(0, 26));
     EXPECT_EQ(std::count(alone.begin(), alone.end(), 0) + std::count(alone.begin(), alone.end(), 1), 1);
+}
+
+TEST(MultiLevelPartition, CutCompletionFollowsChainsOfClasses) {
+    // Classes end with their representative. Var 3 represents {5} and is
+    // itself a member of the later class of 7, whose net absorbed its own:
+    // once 7 is cut, 3 and then 5 follow, each listed once.
+    Rig t(10, chain(10), false, true);
+    vec<vec<int> > classes;
+    for (auto cls : {std::vector<int>{5, 3}, std::vector<int>{3, 7}, std::vector<int>{8, 1}}) {
+        classes.push();
+        for (int v : cls) classes.last().push(v);
+    }
+    struct Case {
+        std::vector<int> cut, expected;
+    } cases[] = {
+        {{7}, {7, 3, 5}},
+        {{7, 3}, {7, 3, 5}},
+        {{3}, {3, 5}},
+        {{2}, {2}},
+        {{1, 7}, {1, 7, 3, 8, 5}},  // one scan in class order, then the scan that finds 5
+    };
+    for (const Case& c : cases) {
+        vec<int> cutVar;
+        for (int v : c.cut) cutVar.push(v);
+        t.pv.completeCut(classes, cutVar);
+        std::vector<int> got;
+        for (int i = 0; i < cutVar.size(); i++) got.push_back(cutVar[i]);
+        EXPECT_EQ(got, c.expected);
+        for (int v = 0; v < 10; v++) EXPECT_FALSE(t.pv.markedVar[v]);
+    }
 }
 
 TEST(MultiLevelPartition, LeavesEverythingAsItFoundIt) {
