@@ -350,3 +350,44 @@ TEST(SolverClauseStore, CheckGarbageComparesWastedWithTheFraction) {
     EXPECT_EQ(s.ca.size(), 20u);
     EXPECT_EQ(s.ca[s.clauses[0]][2], lit(4));
 }
+
+TEST(SolverClauseStore, GarbageCollectRewritesTheReasonsOfTheTrail) {
+    std::mt19937 rng(11);
+    Formula f = random3Sat(rng, 40, 170);
+    Solver s;
+    load(s, 40, f);
+    // Decide until some literals are implied, undoing decisions that conflict.
+    for (int v = 0; v < 40 && s.decisionLevel() < 8; v++) {
+        if (s.value(v) != l_Undef) continue;
+        s.newDecisionLevel();
+        s.uncheckedEnqueue(mkLit(v, true));
+        if (s.propagate() != CRef_Undef) s.cancelUntil(s.decisionLevel() - 1);
+    }
+    // Waste words with clauses that are not reasons.
+    int j = 0, removed = 0;
+    for (int i = 0; i < s.clauses.size(); i++) {
+        if (removed < 20 && !s.locked(s.ca[s.clauses[i]])) {
+            s.removeClause(s.clauses[i]);
+            removed++;
+        } else {
+            s.clauses[j++] = s.clauses[i];
+        }
+    }
+    s.clauses.shrink(s.clauses.size() - j);
+    int implied = 0;
+    for (int i = 0; i < s.trail.size(); i++) implied += s.reason(var(s.trail[i])) != CRef_Undef;
+    ASSERT_GT(implied, 3);
+
+    s.garbageCollect();
+    std::vector<bool> isClause(s.ca.size(), false);
+    for (int i = 0; i < s.clauses.size(); i++) isClause[s.clauses[i]] = true;
+    for (int i = 0; i < s.trail.size(); i++) {
+        CRef r = s.reason(var(s.trail[i]));
+        if (r == CRef_Undef) continue;
+        ASSERT_LT(r, s.ca.size());
+        EXPECT_TRUE(isClause[r]);
+        EXPECT_EQ(s.ca[r][0], s.trail[i]);
+        EXPECT_TRUE(s.locked(s.ca[r]));
+    }
+    expectWatchersValid(s);
+}

@@ -294,10 +294,14 @@ TEST(Solver, StampedComponentRestrictsDecisions) {
     s.rebuildOrderHeap();
     EXPECT_EQ(s.order_heap.size(), 3);
 
-    // Nothing eligible: satisfiable at once, everything unassigned.
+    // Nothing eligible: satisfiable at once, everything unassigned, although
+    // the heap still holds the variables of the old component.
     s.stampInTheHeap++;
-    EXPECT_EQ(s.solve_(true, 0), l_True);
+    EXPECT_GT(s.order_heap.size(), 0);
+    EXPECT_EQ(s.solve_(false, 0), l_True);
     for (int v = 0; v < 6; v++) EXPECT_EQ(s.model[v], l_Undef);
+    EXPECT_EQ(s.solve_(true, 0), l_True);
+    EXPECT_EQ(s.order_heap.size(), 0);
 }
 
 TEST(Solver, AssumptionLevelsAfterSatisfiableAnswer) {
@@ -384,6 +388,16 @@ TEST(Solver, SearchRestartsOnlyAboveTheAssumptions) {
         EXPECT_EQ(s.search(2), l_Undef);  // restarts after two conflicts
         EXPECT_EQ(s.conflicts, 2u);
         EXPECT_EQ(s.decisionLevel(), 0);
+    }
+    {
+        // A restart goes back to the assumption level, not below.
+        Solver s;
+        load(s, 13, php);
+        s.max_learnts = 1e9;
+        s.assumptions.push(lit(13));
+        EXPECT_EQ(s.search(2), l_Undef);
+        EXPECT_EQ(s.decisionLevel(), 1);
+        EXPECT_EQ(s.trail[s.trail_lim[0]], lit(13));
     }
     {
         // Every decision is an assumption: the limit is passed at the
