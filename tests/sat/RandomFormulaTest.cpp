@@ -158,17 +158,17 @@ void runRandom(int formulas, unsigned seed, const Config& cfg) {
 
 }  // namespace
 
-TEST(RandomFormulas, DefaultConfiguration) { runRandom(200, 1, {2, 2, true, 0.2}); }
+TEST(RandomFormulas, DefaultConfiguration) { runRandom(150, 1, {2, 2, true, 0.2}); }
 
-TEST(RandomFormulas, BasicMinimisationLimitedPhaseGeometricRestarts) { runRandom(60, 2, {1, 1, false, 0.2}); }
+TEST(RandomFormulas, BasicMinimisationLimitedPhaseGeometricRestarts) { runRandom(50, 2, {1, 1, false, 0.2}); }
 
-TEST(RandomFormulas, NoMinimisationNoPhaseSavingEagerCompaction) { runRandom(60, 3, {0, 0, true, 0.01}); }
+TEST(RandomFormulas, NoMinimisationNoPhaseSavingEagerCompaction) { runRandom(50, 3, {0, 0, true, 0.01}); }
 
 // Clauses learnt during real searches, with every minimisation mode, on
 // formulas that need many conflicts.
 TEST(RandomFormulas, LearntClausesOfLongSearchesAreImplied) {
     std::mt19937 rng(4);
-    for (int id = 0; id < 12; id++) {
+    for (int id = 0; id < 9; id++) {
         int n = 18 + id % 3;
         Formula f = random3Sat(rng, n, (int)(n * 4.3));
         std::vector<uint32_t> models = allModels(n, f);

@@ -27,17 +27,29 @@ inline bool satisfies(uint32_t a, const std::vector<int>& clause) {
     return false;
 }
 
-// Every model of f over n variables (bit i = value of variable i).
+// Every model of f over n variables (bit i = value of variable i). Each
+// clause becomes the mask of its variables and the one pattern of those bits
+// that falsifies it.
 inline std::vector<uint32_t> allModels(int n, const Formula& f) {
+    std::vector<uint32_t> mask, falsifying;
+    for (const auto& c : f) {
+        uint32_t m = 0, p = 0;
+        for (int d : c) {
+            uint32_t bit = 1u << ((d > 0 ? d : -d) - 1);
+            m |= bit;
+            if (d < 0) p |= bit;
+        }
+        mask.push_back(m);
+        falsifying.push_back(p);
+    }
     std::vector<uint32_t> models;
+    const size_t m = mask.size();
+    const uint32_t* mk = mask.data();
+    const uint32_t* fp = falsifying.data();
     for (uint32_t a = 0; a < (1u << n); a++) {
-        bool ok = true;
-        for (const auto& c : f)
-            if (!satisfies(a, c)) {
-                ok = false;
-                break;
-            }
-        if (ok) models.push_back(a);
+        size_t i = 0;
+        while (i < m && (a & mk[i]) != fp[i]) i++;
+        if (i == m) models.push_back(a);
     }
     return models;
 }
