@@ -36,7 +36,7 @@ if ! cmake --build "$root/$build" -j "$(nproc)" --target satbench > "$work/build
 fi
 instances=()
 i=0
-for n in 175 200 225; do
+for n in 200 225 250; do
   m=$(( (n * 426 + 50) / 100 ))
   for seed in 11 12 13 14 15; do
     f="$work/r3sat_n${n}_s${seed}.cnf"

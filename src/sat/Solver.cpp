@@ -154,7 +154,7 @@ void Solver::removeClause(CRef cr, bool strict) {
 
 bool Solver::satisfied(const Clause& c) const {
     for (int i = 0; i < c.size(); i++)
-        if (value(c[i]) == l_True) return true;
+        if (isTrue(value(c[i]))) return true;
     return false;
 }
 
@@ -204,7 +204,7 @@ CRef Solver::propagate() {
         while (i != end) {
             // Satisfied through the blocker: no need to look at the clause.
             Lit blocker = i->blocker;
-            if (value(blocker) == l_True) {
+            if (isTrue(value(blocker))) {
                 *j++ = *i++;
                 continue;
             }
@@ -220,7 +220,7 @@ CRef Solver::propagate() {
 
             Lit first = c[0];
             Watcher w(cr, first);
-            if (first != blocker && value(first) == l_True) {
+            if (first != blocker && isTrue(value(first))) {
                 *j++ = w;
                 continue;
             }
@@ -228,7 +228,7 @@ CRef Solver::propagate() {
             // Look for another literal to watch.
             int sz = c.size();
             for (int k = 2; k < sz; k++)
-                if (value(c[k]) != l_False) {
+                if (!isFalse(value(c[k]))) {
                     c[1] = c[k];
                     c[k] = false_lit;
                     watches[~c[1]].push(w);
@@ -237,7 +237,7 @@ CRef Solver::propagate() {
 
             // The clause is unit or conflicting.
             *j++ = w;
-            if (value(first) == l_False) {
+            if (isFalse(value(first))) {
                 confl = cr;
                 qhead = trail.size();
                 while (i < end) *j++ = *i++;
@@ -425,7 +425,7 @@ void Solver::cancelUntil(int lev) {
     if (decisionLevel() <= lev) return;
     for (int c = trail.size() - 1; c >= trail_lim[lev]; c--) {
         Var x = var(trail[c]);
-        assigns[x] = l_Undef;
+        assigns[x] = lbool(static_cast<uint8_t>(2));  // l_Undef, as a compile-time constant
         if (phase_saving > 1 || (phase_saving == 1 && c > trail_lim.last())) polarity[x] = sign(trail[c]);
         insertVarOrder(x);
     }
@@ -436,7 +436,7 @@ void Solver::cancelUntil(int lev) {
 
 Lit Solver::pickBranchLit() {
     Var next = var_Undef;
-    while (next == var_Undef || value(next) != l_Undef || !decision[next] || inTheHeap[next] != stampInTheHeap) {
+    while (next == var_Undef || !isUndef(value(next)) || !decision[next] || inTheHeap[next] != stampInTheHeap) {
         if (order_heap.empty()) return lit_Undef;
         next = order_heap.removeMin();
     }

@@ -52,6 +52,14 @@ public:
     void insertClauseAndPropagate(vec<Lit>& lits);
 
     // ---- Derived quantities ----
+    // Truth tests on the raw byte (0 true, 1 false, 2 or 3 undefined). The
+    // hot loops use them instead of comparing with l_True / l_False: those
+    // constants are initialised at run time, so each comparison would load
+    // and test them in full.
+    static bool isTrue(lbool b) { return b.raw() == 0; }
+    static bool isFalse(lbool b) { return b.raw() == 1; }
+    static bool isUndef(lbool b) { return (b.raw() & 2) != 0; }
+
     lbool value(Var x) const { return assigns[x]; }
     lbool value(Lit p) const { return assigns[var(p)] ^ sign(p); }
     int nVars() const { return vardata.size(); }
@@ -68,7 +76,7 @@ public:
     void detachClause(CRef cr, bool strict = false);
     void removeClause(CRef cr, bool strict = false);
     bool locked(const Clause& c) const {
-        return value(c[0]) == l_True && reason(var(c[0])) != CRef_Undef &&
+        return isTrue(value(c[0])) && reason(var(c[0])) != CRef_Undef &&
                ca.lea(reason(var(c[0]))) == &c;
     }
     bool satisfied(const Clause& c) const;
