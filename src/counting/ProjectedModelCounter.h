@@ -44,7 +44,11 @@ public:
     bool optCached;
 
 private:
-    vec<bool> markedComponent;  // members of the component being counted; false between calls
+    // Membership of the component being counted: variables of that component
+    // carry its stamp. Each component gets a fresh stamp, so the marks of an
+    // enclosing call never leak into a nested one.
+    vec<unsigned int> componentStamp;
+    unsigned int lastComponentStamp;
 
 public:
     ProjectedModelCounter(vec<vec<Lit> >& cnf, vec<double>& wl, OptionManager& optList, vec<bool>& _protectedVar) {
@@ -86,7 +90,8 @@ public:
         mc = new ModelCounter<T>(cnfForModelCounter, wl, optList, isProtectedVar);
 
         marked.growTo(s.nVars(), false);
-        markedComponent.growTo(s.nVars(), false);
+        componentStamp.growTo(s.nVars(), 0);
+        lastComponentStamp = 0;
         markedIdxClauses.growTo(clauses.size(), false);
 
         for (int i = 0; i < selNonProtectedPart.size(); i++) addClauseVec(cnfForModelCounter, selNonProtectedPart[i]);
@@ -254,7 +259,8 @@ public:
                 continue;
             }
 
-            for (int i = 0; i < C.size(); i++) markedComponent[C[i]] = true;
+            unsigned int stamp = ++lastComponentStamp;
+            for (int i = 0; i < C.size(); i++) componentStamp[C[i]] = stamp;
 
             vec<Lit> currentProjectedAssum;
             assumsProjected.copyTo(currentProjectedAssum);
@@ -263,7 +269,7 @@ public:
 
             vec<Lit> nextSelector;
             for (int i = 0; i < assignSelectors.size(); i++)
-                if (sign(assignSelectors[i]) && markedComponent[var(assignSelectors[i])])
+                if (sign(assignSelectors[i]) && componentStamp[var(assignSelectors[i])] == stamp)
                     nextSelector.push(assignSelectors[i]);
 
             while (nextSelector.size()) {
@@ -277,7 +283,7 @@ public:
                 bool emptyBranch = false;
                 for (int i = 0; i < cl.size(); i++) {
                     Lit p = cl[i];
-                    if (!markedComponent[var(p)] || var(p) >= limitSelector) continue;
+                    if (componentStamp[var(p)] != stamp || var(p) >= limitSelector) continue;
                     nextAssums.push(~p);
                     if (s.value(p) == l_True) {
                         emptyBranch = true;
@@ -289,14 +295,12 @@ public:
                 for (int i = 0; i < nextAssums.size(); i++)
                     if (s.value(nextAssums[i]) == l_Undef) s.assumptions.push(nextAssums[i]);
                 cummulative += computeNbModel_acc(nextAssums, C);
-                // The recursion reuses the marks for its own components,
-                // which are subsets of C: mark C again.
-                for (int i = 0; i < C.size(); i++) markedComponent[C[i]] = true;
+                // The recursion stamped its own components, subsets of C.
+                for (int i = 0; i < C.size(); i++) componentStamp[C[i]] = stamp;
                 s.assumptions.shrink(s.assumptions.size() - currentSizeAssum);
                 s.cancelUntil(currentSizeAssum);
             }
 
-            for (int i = 0; i < C.size(); i++) markedComponent[C[i]] = false;
             if (optCached) cache->putInCache(idxBucketSave, cummulative);
             emodel *= cummulative;
         }

@@ -43,6 +43,43 @@ inline Instance randomInstance(std::mt19937& rng, int maxVar, WeightKind wk, boo
     return in;
 }
 
+// Projected variables defined from hidden ones, as in circuits and model
+// checking encodings: a random formula over hidden (non-projected)
+// variables, and each projected variable equivalent to a hidden literal or
+// to the AND of two. Long clauses over the hidden variables make the
+// selector branches nest.
+inline Instance randomDefinedInstance(std::mt19937& rng, int maxHidden, int maxProjected) {
+    Instance in;
+    int hidden = 2 + (int)(rng() % (maxHidden - 1));
+    int projected = 1 + (int)(rng() % maxProjected);
+    in.nbVar = hidden + projected;
+    auto lit = [&](int v) { return rng() % 2 ? v : -v; };
+    int nbClause = (int)(rng() % (2 * hidden + 1));
+    for (int i = 0; i < nbClause; i++) {
+        int len = 1 + (int)(rng() % 4);
+        std::vector<int> c;
+        for (int j = 0; j < len; j++) c.push_back(lit(1 + (int)(rng() % hidden)));
+        in.clauses.push_back(c);
+    }
+    for (int k = 0; k < projected; k++) {
+        int p = hidden + 1 + k;
+        int a = lit(1 + (int)(rng() % hidden));
+        if (rng() % 3) {
+            in.clauses.push_back({-p, a});
+            in.clauses.push_back({p, -a});
+        } else {
+            int b = lit(1 + (int)(rng() % hidden));
+            in.clauses.push_back({-p, a});
+            in.clauses.push_back({-p, b});
+            in.clauses.push_back({p, -a, -b});
+        }
+    }
+    in.projected.assign(in.nbVar, false);
+    for (int k = 0; k < projected; k++) in.projected[hidden + k] = true;
+    in.weights.assign(2 * in.nbVar, 1.0);
+    return in;
+}
+
 // DIMACS text of an instance, with the projection and weights as comments,
 // so that a failing random case can be replayed by hand.
 inline std::string describe(const Instance& in) {

@@ -46,6 +46,10 @@ TEST(ProjectedModelCounter, SmallExamples) {
         {"all projected, plain model count", make(3, {{1, 2}, {-1, 3}}, {1, 2, 3}), 4},
         {"no clause at all", make(3, {}, {1, 3}), 4},
         {"projected variable fixed at the top", make(2, {{1}, {1, 2}}, {1, 2}), 2},
+        {"nested branches keep their own component",
+         make(10, {{1, 2}, {-1, 3}, {-4, 5}, {-6, 7}, {4, 2, 6}, {-8, 3}, {8, -3}, {-9, 5}, {9, -5}, {-10, 7}, {10, -7}},
+              {8, 9, 10}),
+         8},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(projectedCount<IntegerCount>(c.in, allConfigs()[0]), IntegerCount(c.expected)) << c.what;
@@ -63,6 +67,18 @@ TEST(ProjectedModelCounter, WeightsOfLiteralsFixedOutsideComponentsCount) {
     // A free projected variable weighted 0.25 / 0.75 multiplies by 1.
     EXPECT_EQ(projectedCount<FloatCount>(make(2, {{2}}, {1, 2}, {0.25, 0.75, 0.5, 0.5}), allConfigs()[0]),
               FloatCount(0.5));
+}
+
+TEST(ProjectedModelCounter, AgreesWithBruteForceOnDefinedProjections) {
+    std::mt19937 rng(14);
+    auto configs = allConfigs();
+    for (int r = 0; r < 150; r++) {
+        Instance in = randomDefinedInstance(rng, 10, 5);
+        IntegerCount expected = bruteForceCount<IntegerCount>(in);
+        for (size_t c = 0; c < configs.size(); c += (r % 5 == 0 ? 1 : 4))
+            ASSERT_EQ(projectedCount<IntegerCount>(in, configs[c]), expected)
+                << "round " << r << " config " << configs[c].name << "\n" << describe(in);
+    }
 }
 
 TEST(ProjectedModelCounter, AgreesWithBruteForceUnweighted) { differential<IntegerCount>(WeightKind::None, 11, 60); }
