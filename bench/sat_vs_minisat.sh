@@ -27,12 +27,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 bench="$root/$build/satbench"
 if ! cmake --build "$root/$build" -j "$(nproc)" --target satbench > "$work/build.log" 2>&1; then
-  # The tool links the whole project; when another part does not build yet,
-  # compile it against the solver alone, with the project's release flags.
-  echo "note: project build failed, compiling satbench with the solver sources only" >&2
+  # The tool links the whole project; when another part does not build,
+  # compile it with the solver and the reader only, with the release flags.
+  echo "note: project build failed, compiling satbench with the solver and reader sources only" >&2
   bench="$work/satbench"
   g++ -std=c++17 -O3 -DNDEBUG -I"$root/src" -o "$bench" "$root/tools/satbench.cpp" \
-    "$root"/src/sat/*.cpp "$root/src/options/Options.cpp" -lz
+    "$root"/src/sat/*.cpp "$root"/src/io/*.cpp "$root"/src/core/*.cpp "$root"/src/options/*.cpp -lz -lgmp
 fi
 instances=()
 i=0
