@@ -281,7 +281,13 @@ void Solver::analyze(CRef confl, vec<Lit>& out_learnt, int& out_btlevel) {
         pathC--;
     } while (pathC > 0);
     out_learnt[0] = ~p;
+    minimiseAndBackjump(out_learnt, out_btlevel);
+}
 
+// Shared end of both analyses: minimise out_learnt[1..] by ccmin_mode
+// (literal 0 and the order of the kept literals stay), move the literal of the
+// highest level to position 1 and return that level, clear the marks.
+void Solver::minimiseAndBackjump(vec<Lit>& out_learnt, int& out_btlevel) {
     // Minimisation.
     int i, j;
     out_learnt.copyTo(analyze_toclear);
@@ -376,47 +382,7 @@ void Solver::analyzeLastUIP(CRef confl, vec<Lit>& out_learnt, int& out_btlevel) 
         if (confl == CRef_Undef) break;
     }
     out_learnt[0] = ~p;
-
-    int i, j;
-    out_learnt.copyTo(analyze_toclear);
-    if (ccmin_mode == 2) {
-        uint32_t abstract_level = 0;
-        for (i = 1; i < out_learnt.size(); i++) abstract_level |= abstractLevel(var(out_learnt[i]));
-        for (i = j = 1; i < out_learnt.size(); i++)
-            if (reason(var(out_learnt[i])) == CRef_Undef || !litRedundant(out_learnt[i], abstract_level))
-                out_learnt[j++] = out_learnt[i];
-    } else if (ccmin_mode == 1) {
-        for (i = j = 1; i < out_learnt.size(); i++) {
-            Var x = var(out_learnt[i]);
-            if (reason(x) == CRef_Undef) {
-                out_learnt[j++] = out_learnt[i];
-            } else {
-                const Clause& c = ca[reason(x)];
-                for (int k = 1; k < c.size(); k++)
-                    if (!seen[var(c[k])] && level(var(c[k])) > 0) {
-                        out_learnt[j++] = out_learnt[i];
-                        break;
-                    }
-            }
-        }
-    } else {
-        i = j = out_learnt.size();
-    }
-    out_learnt.shrink(i - j);
-
-    if (out_learnt.size() == 1) {
-        out_btlevel = 0;
-    } else {
-        int max_i = 1;
-        for (int k = 2; k < out_learnt.size(); k++)
-            if (level(var(out_learnt[k])) > level(var(out_learnt[max_i]))) max_i = k;
-        Lit tmp = out_learnt[max_i];
-        out_learnt[max_i] = out_learnt[1];
-        out_learnt[1] = tmp;
-        out_btlevel = level(var(tmp));
-    }
-
-    for (int k = 0; k < analyze_toclear.size(); k++) seen[var(analyze_toclear[k])] = 0;
+    minimiseAndBackjump(out_learnt, out_btlevel);
 }
 
 // ---- Backtracking and decisions ----

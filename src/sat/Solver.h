@@ -96,6 +96,7 @@ public:
     CRef propagate();
     void analyze(CRef confl, vec<Lit>& out_learnt, int& out_btlevel);
     bool litRedundant(Lit p, uint32_t abstract_levels);
+    void minimiseAndBackjump(vec<Lit>& out_learnt, int& out_btlevel);
     void cancelUntil(int lev);
     Lit pickBranchLit();
     void rebuildOrderHeap();
