@@ -51,21 +51,22 @@ class lbool {
     uint8_t value;
 
 public:
-    explicit lbool(uint8_t v) : value(v) {}
-    lbool() : value(0) {}
-    explicit lbool(bool x) : value(!x) {}
+    constexpr explicit lbool(uint8_t v) : value(v) {}
+    constexpr lbool() : value(0) {}
+    constexpr explicit lbool(bool x) : value(!x) {}
 
-    bool operator==(lbool b) const {
+    constexpr bool operator==(lbool b) const {
         return ((b.value & 2) & (value & 2)) | (!(b.value & 2) & (value == b.value));
     }
-    bool operator!=(lbool b) const { return !(*this == b); }
-    lbool operator^(bool b) const { return lbool((uint8_t)(value ^ (uint8_t)b)); }
-    uint8_t raw() const { return value; }
+    constexpr bool operator!=(lbool b) const { return !(*this == b); }
+    constexpr lbool operator^(bool b) const { return lbool((uint8_t)(value ^ (uint8_t)b)); }
+    constexpr uint8_t raw() const { return value; }
 };
 
-const lbool l_True((uint8_t)0);
-const lbool l_False((uint8_t)1);
-const lbool l_Undef((uint8_t)2);
+// constexpr, so that comparisons with them fold into byte tests.
+constexpr lbool l_True((uint8_t)0);
+constexpr lbool l_False((uint8_t)1);
+constexpr lbool l_Undef((uint8_t)2);
 
 inline int toInt(lbool l) { return l.raw(); }
 
