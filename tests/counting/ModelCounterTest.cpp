@@ -106,17 +106,35 @@ TEST(ModelCounter, ComponentOfOnlyNonProjectedVariablesCountsOneWithoutDecision)
 }
 
 TEST(ModelCounter, RepeatedComponentIsAnsweredFromTheCache) {
-    // Two copies of the same residual component after a decision: the second
-    // copy is a cache hit, so the number of recursive calls drops.
+    // Both values of x1 leave the same residual formula (x2 ∨ x3 ∨ x4),
+    // (¬x3 ∨ x4 ∨ x5) over the same variables: the second branch finds it in
+    // the cache and makes no solver call for it. The counts agree.
     Instance in;
-    in.nbVar = 7;
-    // x7 links both halves; once x7 is decided true, (x1..x3) and (x4..x6)
-    // become two structurally equal components over different variables.
-    in.clauses = {{1, 2, -7}, {2, 3, -7}, {-1, -3}, {4, 5, -7}, {5, 6, -7}, {-4, -6}, {1, 4, 7}};
-    in.projected.assign(7, true);
-    in.weights.assign(14, 1.0);
-    Config on = allConfigs()[0], off = allConfigs()[1];
-    on.pv = off.pv = "NO";
-    EXPECT_EQ(modelCount<IntegerCount>(in, on), bruteForceCount<IntegerCount>(in));
-    EXPECT_EQ(modelCount<IntegerCount>(in, off), bruteForceCount<IntegerCount>(in));
+    in.nbVar = 5;
+    in.clauses = {{1, 2, 3, 4}, {-1, 2, 3, 4}, {1, -3, 4, 5}, {-1, -3, 4, 5}};
+    in.projected.assign(5, true);
+    in.weights.assign(10, 1.0);
+    auto run = [&](bool cache, int& calls) {
+        vec<vec<Lit> > clauses;
+        vec<double> weights;
+        vec<bool> projected;
+        toInput(in, clauses, weights, projected);
+        Config cfg = allConfigs()[0];
+        cfg.cache = cache;
+        cfg.pv = "NO";
+        OptionManager opts = cfg.options();
+        StdoutSilencer quiet;
+        ModelCounter<IntegerCount> mc(clauses, weights, opts, projected);
+        vec<int> all;
+        for (int v = 0; v < in.nbVar; v++) all.push(v);
+        vec<Lit> none;
+        mc.initAssumption(none);
+        IntegerCount n = mc.computeNbModel(all, false);
+        calls = mc.nbCallCall;
+        return n;
+    };
+    int withCache = 0, withoutCache = 0;
+    EXPECT_EQ(run(true, withCache), bruteForceCount<IntegerCount>(in));
+    EXPECT_EQ(run(false, withoutCache), bruteForceCount<IntegerCount>(in));
+    EXPECT_LT(withCache, withoutCache);
 }

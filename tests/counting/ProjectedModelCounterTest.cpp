@@ -90,3 +90,39 @@ TEST(ProjectedModelCounter, AgreesWithBruteForceIntegerWeights) {
 TEST(ProjectedModelCounter, AgreesWithBruteForceFractionalWeights) {
     differential<FloatCount>(WeightKind::Fraction, 13, 40);
 }
+
+TEST(ProjectedModelCounter, MixedClausesWithTheSameProtectedPartShareOneSelector) {
+    // (x1 ∨ x5), (x1 ∨ x6): one selector x; (x2 ∨ x1 ∨ x7), (x1 ∨ x2 ∨ x8):
+    // another, their protected parts being equal once sorted.
+    Instance in = make(8, {{1, 5}, {1, 6}, {2, 1, 7}, {1, 2, 8}, {3, 4}}, {1, 2, 3, 4});
+    vec<vec<Lit> > clauses;
+    vec<double> weights;
+    vec<bool> projected;
+    toInput(in, clauses, weights, projected);
+    OptionManager opts = allConfigs()[0].options();
+    StdoutSilencer quiet;
+    ProjectedModelCounter<IntegerCount> pmc(clauses, weights, opts, projected);
+
+    ASSERT_EQ(pmc.selectors.size(), 2);
+    Lit x = pmc.selectors[0], y = pmc.selectors[1];
+    EXPECT_EQ(var(x), 8);
+    EXPECT_EQ(var(y), 9);
+    auto lits = [](const vec<Lit>& c) {
+        std::vector<int> out;
+        for (int i = 0; i < c.size(); i++) out.push_back(toInt(c[i]));
+        return out;
+    };
+    EXPECT_EQ(lits(pmc.selProtectedPart[0]), (std::vector<int>{toInt(mkLit(0)), toInt(x)}));
+    EXPECT_EQ(lits(pmc.selProtectedPart[1]), (std::vector<int>{toInt(mkLit(0)), toInt(mkLit(1)), toInt(y)}));
+    ASSERT_EQ(pmc.selNonProtectedPart.size(), 4);
+    EXPECT_EQ(lits(pmc.selNonProtectedPart[0]), (std::vector<int>{toInt(mkLit(4)), toInt(~x)}));
+    EXPECT_EQ(lits(pmc.selNonProtectedPart[1]), (std::vector<int>{toInt(mkLit(5)), toInt(~x)}));
+    EXPECT_EQ(lits(pmc.selNonProtectedPart[2]), (std::vector<int>{toInt(mkLit(6)), toInt(~y)}));
+    EXPECT_EQ(lits(pmc.selNonProtectedPart[3]), (std::vector<int>{toInt(mkLit(7)), toInt(~y)}));
+    EXPECT_EQ(pmc.selToIndexNoProtectedClauses[var(x)].size(), 2);
+    EXPECT_EQ(pmc.selToIndexNoProtectedClauses[var(y)][1], 3);
+    // Two 1.0 weights per selector, appended to the caller's list.
+    EXPECT_EQ(weights.size(), 2 * 8 + 4);
+    EXPECT_EQ(weights[16], 1.0);
+    EXPECT_EQ(pmc.computeNbModel(), bruteForceCount<IntegerCount>(in));
+}

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "counting/CounterHarness.h"
+
+using namespace pmc;
+using namespace testutil;
+
+namespace {
+
+// A model counter over (x1 ∨ x2 ∨ x3) with the given literal weights;
+// x3 is not projected.
+template <class T>
+struct WeightedCounter {
+    vec<vec<Lit> > clauses;
+    vec<double> weights;
+    vec<bool> projected;
+    OptionManager opts;
+    ModelCounter<T>* mc;
+
+    explicit WeightedCounter(std::vector<double> w) : opts(allConfigs()[0].options()) {
+        clauses.push();
+        for (int v = 0; v < 3; v++) clauses[0].push(mkLit(v));
+        for (double x : w) weights.push(x);
+        projected.push(true);
+        projected.push(true);
+        projected.push(false);
+        StdoutSilencer quiet;
+        mc = new ModelCounter<T>(clauses, weights, opts, projected);
+    }
+    ~WeightedCounter() { delete mc; }
+
+    T unitFree(std::vector<Lit> units, std::vector<int> frees) {
+        vec<Lit> u;
+        vec<int> f;
+        for (Lit l : units) u.push(l);
+        for (int v : frees) f.push(v);
+        return mc->computeWeightUnitFree(u, f);
+    }
+};
+
+template <class T>
+void checkIntegralWeights() {
+    WeightedCounter<T> c({3, 5, 2, -1, 7, 11});
+    EXPECT_EQ(c.mc->getWeightVar(0), T(8));
+    EXPECT_EQ(c.unitFree({mkLit(0)}, {}), T(3));
+    EXPECT_EQ(c.unitFree({mkLit(0, true)}, {}), T(5));
+    EXPECT_EQ(c.unitFree({}, {1}), T(1));  // 2 + (-1)
+    EXPECT_EQ(c.unitFree({mkLit(1, true)}, {0}), T(-8));
+    // x3 is not projected: neither its literals nor its variable weigh.
+    EXPECT_EQ(c.unitFree({mkLit(2)}, {2}), T(1));
+    EXPECT_EQ(c.unitFree({}, {}), T(1));
+}
+
+}  // namespace
+
+TEST(WeightFactors, UnitsAndFreeVariablesInBothCountTypes) {
+    checkIntegralWeights<IntegerCount>();
+    checkIntegralWeights<FloatCount>();
+}
+
+TEST(WeightFactors, ZeroWeightMakesTheFactorZero) {
+    WeightedCounter<IntegerCount> c({0, 1, 1, 1, 1, 1});
+    EXPECT_EQ(c.unitFree({mkLit(0)}, {1}), IntegerCount(0));
+    EXPECT_EQ(c.mc->getWeightVar(0), IntegerCount(1));
+}
+
+TEST(WeightFactors, FloatWeightsEnterAsTheirExactDoubleValue) {
+    WeightedCounter<FloatCount> c({0.1, 0.2, 1, 1, 1, 1});
+    // The variable weight is the double sum 0.1 + 0.2 = 0.30000000000000004,
+    // converted without rounding to a decimal.
+    FloatCount expected;
+    mpf_set_d(expected.backend().data(), 0.1 + 0.2);
+    EXPECT_EQ(c.mc->getWeightVar(0), expected);
+    EXPECT_NE(c.mc->getWeightVar(0), FloatCount("0.3"));
+    FloatCount tenth;
+    mpf_set_d(tenth.backend().data(), 0.1);
+    EXPECT_EQ(c.unitFree({mkLit(0)}, {}), tenth);
+}
+
+TEST(WeightFactors, IntegerConversionTruncatesTowardZero) {
+    EXPECT_EQ(weightToCount<IntegerCount>(2.0), IntegerCount(2));
+    EXPECT_EQ(weightToCount<IntegerCount>(-3.0), IntegerCount(-3));
+    EXPECT_EQ(weightToCount<IntegerCount>(1e20), IntegerCount("100000000000000000000"));
+    EXPECT_EQ(weightToCount<IntegerCount>(-2.75), IntegerCount(-2));
+}
