@@ -26,6 +26,8 @@ targets=("$@")
 pkgs=(g++ cmake make zlib1g-dev libgmp-dev libboost-dev)
 for a in "${cmake_args[@]}"; do
   [ "$a" = "-DPMCOUNT_TESTS=OFF" ] && tests_off=1
+  # The fuzz targets need clang and its runtime libraries (libFuzzer, ASan).
+  [ "$a" = "-DPMCOUNT_FUZZ=ON" ] && pkgs+=(clang libclang-rt-dev)
 done
 [ -z "${tests_off:-}" ] && pkgs+=(libgtest-dev)
 need_pkgs "${pkgs[@]}"

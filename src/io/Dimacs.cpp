@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/ExitStatus.h"
+#include "io/InputRejection.h"
 #include "io/ParseUtils.h"
 #include "io/StreamBuffer.h"
 
@@ -12,7 +13,7 @@ namespace pmc {
 
 [[noreturn]] static void headerError(const char* name, const char* what, int value) {
     std::fprintf(stderr, "PARSE ERROR! %s: %s %d in the \"p cnf\" header.\n", name, what, value);
-    std::exit(EXIT_PARSE_ERROR);
+    rejectInput(EXIT_PARSE_ERROR);
 }
 
 // "p cnf <variables> <clauses>". Returns the variable count; maxVar is the
@@ -29,7 +30,7 @@ static int readHeader(StreamBuffer& in, int maxVar, int& nbClauseHeader) {
     if (nbVar < maxVar) {
         std::fprintf(stderr, "PARSE ERROR! %s: header of %d variables after a clause on variable %d.\n", in.name(),
                      nbVar, maxVar);
-        std::exit(EXIT_PARSE_ERROR);
+        rejectInput(EXIT_PARSE_ERROR);
     }
     return nbVar;
 }
@@ -59,14 +60,14 @@ int parse_DIMACS(gzFile input_stream, vec<vec<Lit> >& clauses, const char* name)
                 int lit = parseInt(in);
                 if (!header) {
                     std::fprintf(stderr, "PARSE ERROR! %s: value %d before the \"p cnf\" header.\n", name, lit);
-                    std::exit(EXIT_PARSE_ERROR);
+                    rejectInput(EXIT_PARSE_ERROR);
                 }
                 if (lit == 0) break;
                 int v = lit < 0 ? -lit : lit;
                 if (v > nbVar) {
                     std::fprintf(stderr, "PARSE ERROR! %s: literal %d is beyond the %d variables of the header.\n",
                                  name, lit, nbVar);
-                    std::exit(EXIT_PARSE_ERROR);
+                    rejectInput(EXIT_PARSE_ERROR);
                 }
                 if (v > maxVar) maxVar = v;
                 lits.push(mkLit(v - 1, lit < 0));

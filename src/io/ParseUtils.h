@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "core/ExitStatus.h"
+#include "io/InputRejection.h"
 #include "io/StreamBuffer.h"
 
 namespace pmc {
@@ -30,7 +31,7 @@ static inline void skipLine(StreamBuffer& in) {
 // EOF prints as the byte 255.
 [[noreturn]] static inline void unexpectedChar(int c, FILE* out) {
     std::fprintf(out, "PARSE ERROR! Unexpected char: %c\n", c);
-    std::exit(EXIT_PARSE_ERROR);
+    rejectInput(EXIT_PARSE_ERROR);
 }
 
 // A number whose magnitude passes 2^31-1. Printed as read (the digits still
@@ -41,7 +42,7 @@ static inline void skipLine(StreamBuffer& in) {
     for (; *in >= '0' && *in <= '9'; ++in)
         if (shown++ < 40) std::fputc(*in, stderr);
     std::fprintf(stderr, "%s does not fit in 32 bits.\n", shown > 40 ? "..." : "");
-    std::exit(EXIT_PARSE_ERROR);
+    rejectInput(EXIT_PARSE_ERROR);
 }
 
 // Reads one signed decimal integer; the byte after its digits is not

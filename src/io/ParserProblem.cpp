@@ -10,6 +10,7 @@
 
 #include "core/ExitStatus.h"
 #include "io/Dimacs.h"
+#include "io/InputRejection.h"
 #include "io/TextTokens.h"
 
 namespace pmc {
@@ -25,7 +26,7 @@ static void checkTableMemory(const char* benchName, int nbVar) {
     unsigned long long bytes = (unsigned long long)nbVar * (2 * sizeof(double) + sizeof(bool));
     if (bytes > (unsigned long long)pages * (unsigned long long)pageSize) {
         std::fprintf(stderr, "ERROR! Out of memory: %s announces %d variables.\n", benchName, nbVar);
-        std::exit(EXIT_OUT_OF_MEMORY);
+        rejectInput(EXIT_OUT_OF_MEMORY);
     }
 }
 
@@ -34,10 +35,17 @@ int ParserProblem::parseProblem(const char* benchName, const char* fileWeights, 
     gzFile in = benchName != nullptr ? gzopen(benchName, "rb") : nullptr;
     if (in == nullptr) {
         std::printf("ERROR! Could not open file: %s\n", benchName != nullptr ? benchName : "(null)");
-        std::exit(EXIT_USAGE);
+        rejectInput(EXIT_USAGE);
     }
-    int nbVar = parse_DIMACS(in, clauses, benchName);
-    gzclose(in);
+    int nbVar;
+    {
+        // Closed also when a rejection unwinds the reader.
+        struct Closer {
+            gzFile f;
+            ~Closer() { gzclose(f); }
+        } closer{in};
+        nbVar = parse_DIMACS(in, clauses, benchName);
+    }
 
     if (verb) {
         long long nbLit = 0;
@@ -53,7 +61,7 @@ int ParserProblem::parseProblem(const char* benchName, const char* fileWeights, 
     return nbVar;
 }
 
-[[noreturn]] static void badWeights() { std::exit(EXIT_BAD_WEIGHT); }
+[[noreturn]] static void badWeights() { rejectInput(EXIT_BAD_WEIGHT); }
 
 void ParserProblem::parseWeight(const char* fileWeights, vec<double>& weightLit, int nbVar) {
     weightLit.growTo(weightLit.size() + 2 * nbVar, 1.0);
@@ -63,7 +71,7 @@ void ParserProblem::parseWeight(const char* fileWeights, vec<double>& weightLit,
     TextTokens in(fileWeights);
     if (!in.isOpen()) {
         std::printf("ERROR: Impossible to open the file of weights %s\n", fileWeights);
-        std::exit(EXIT_WEIGHT_FILE);
+        rejectInput(EXIT_WEIGHT_FILE);
     }
 
     // Pairs "literal weight", separated by any white space. A word where a
@@ -79,7 +87,7 @@ void ParserProblem::parseWeight(const char* fileWeights, vec<double>& weightLit,
         for (const char* p = in.token(); *p != '\0'; p++) lit.push(*p);
         lit.push('\0');
 
-        if (*end != '\0' || !std::isfinite(l) || l != std::trunc(l)) {
+        if (end != in.token() + in.length() || !std::isfinite(l) || l != std::trunc(l)) {
             std::fprintf(stderr, "ERROR! %s: literal %s is not an integer.\n", fileWeights, (char*)lit);
             badWeights();
         }
@@ -99,7 +107,7 @@ void ParserProblem::parseWeight(const char* fileWeights, vec<double>& weightLit,
             std::fprintf(stderr, "ERROR! %s: literal %s is followed by no weight.\n", fileWeights, (char*)lit);
             badWeights();
         }
-        if (*end != '\0') {
+        if (end != in.token() + in.length()) {
             std::fprintf(stderr, "ERROR! %s: weight %s of literal %s is not a number.\n", fileWeights, in.token(),
                          (char*)lit);
             badWeights();
@@ -115,7 +123,7 @@ void ParserProblem::parseWeight(const char* fileWeights, vec<double>& weightLit,
     }
     if (in.failed()) {
         std::printf("ERROR: Impossible to open the file of weights %s\n", fileWeights);
-        std::exit(EXIT_WEIGHT_FILE);
+        rejectInput(EXIT_WEIGHT_FILE);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/ExitStatus.h"
+#include "io/InputRejection.h"
 
 namespace pmc {
 
@@ -32,7 +33,7 @@ static bool readLine(FILE* f, vec<char>& line) {
     while (e > b && isBlank(e[-1])) e--;
     *e = '\0';
     std::fprintf(stderr, "ERROR! %s, line %d: \"%s\" %s.\n", file, lineNo, b, what);
-    std::exit(EXIT_BAD_PROJECTION);
+    rejectInput(EXIT_BAD_PROJECTION);
 }
 
 // One comma-separated piece [b, e): leading white space, then a decimal
@@ -53,7 +54,7 @@ static int parsePiece(const char* file, int lineNo, char* b, char* e, int nbVar)
     if (v > nbVar) {
         std::fprintf(stderr, "ERROR! %s, line %d: variable %d is beyond the %d variables of the header.\n", file,
                      lineNo, (int)v, nbVar);
-        std::exit(EXIT_BAD_PROJECTION);
+        rejectInput(EXIT_BAD_PROJECTION);
     }
     return (int)v;
 }
@@ -68,6 +69,11 @@ void parseProjectedVariable(const char* fileP, int nbVar, vec<bool>& varProjecte
 
     FILE* f = std::fopen(fileP, "r");
     if (f == nullptr) return;
+    // Closed also when a rejection unwinds the reader.
+    struct Closer {
+        FILE* f;
+        ~Closer() { std::fclose(f); }
+    } closer{f};
     vec<char> line;
     for (int lineNo = 1; readLine(f, line); lineNo++) {
         char* b = line;
@@ -90,7 +96,6 @@ void parseProjectedVariable(const char* fileP, int nbVar, vec<bool>& varProjecte
         // cannot be opened, rather than a partial list.
         for (int i = base; i < varProjected.size(); i++) varProjected[i] = false;
     }
-    std::fclose(f);
 }
 
 }  // namespace pmc

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/ExitStatus.h"
+#include "io/InputRejection.h"
 #include "mtl/XAlloc.h"
 
 namespace pmc {
@@ -11,7 +12,13 @@ namespace pmc {
 StreamBuffer::StreamBuffer(gzFile input, const char* name)
     : in(input), buf(nullptr), pos(0), size(0), name_(name) {
     buf = static_cast<unsigned char*>(xrealloc(nullptr, buffer_size));
-    refill();
+    try {
+        refill();
+    } catch (...) {
+        // A rejected first chunk unwinds without running the destructor.
+        std::free(buf);
+        throw;
+    }
 }
 
 StreamBuffer::~StreamBuffer() { std::free(buf); }
@@ -29,7 +36,7 @@ void StreamBuffer::refill() {
         size_t n = std::strlen(name_);
         if (std::strncmp(msg, name_, n) == 0 && std::strncmp(msg + n, ": ", 2) == 0) msg += n + 2;
         std::fprintf(stderr, "PARSE ERROR! %s: read error: %s\n", name_, msg);
-        std::exit(EXIT_PARSE_ERROR);
+        rejectInput(EXIT_PARSE_ERROR);
     }
 }
 

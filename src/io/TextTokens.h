@@ -33,6 +33,9 @@ public:
     }
     // The current token, nul-terminated; valid until the next call of next().
     char* token() { return tok; }
+    // Its length in bytes: a nul byte inside the token ends the C string
+    // early, and must not pass for the end of the token.
+    int length() const { return tok.size() - 1; }
 
 private:
     FILE* f;

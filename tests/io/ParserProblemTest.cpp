@@ -146,3 +146,22 @@ TEST(ParserProblem, BadWeightFilesEndWithStatusThirteen) {
     EXPECT_EQ(r.status, 13);
     EXPECT_EQ(r.err, "ERROR! " + path + ": literal 1 is beyond the 0 variables of the header.\n");
 }
+
+TEST(ParserProblem, NulByteInsideAWordIsRefused) {
+    // The C string of such a word ends at the nul byte; the reader must not
+    // take its first part for the whole word (found by fuzzing).
+    struct Case {
+        std::string text;
+        const char* err;  // after "ERROR! <path>: "
+    };
+    const Case cases[] = {
+        {std::string("3 0.25\0x 1 2", 12), "weight 0.25 of literal 3 is not a number.\n"},
+        {std::string("1\0 0.5", 6), "literal 1 is not an integer.\n"},
+    };
+    for (const Case& c : cases) {
+        std::string path;
+        Captured r = readWeights(c.text, 4, path);
+        EXPECT_EQ(r.status, 13);
+        EXPECT_EQ(r.err, "ERROR! " + path + ": " + c.err);
+    }
+}

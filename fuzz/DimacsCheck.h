@@ -1,0 +1,140 @@
+#pragma once
+// Checks the DIMACS reader on one input: the reader either accepts it with
+// clauses inside the header's range or rejects it with status 3, never
+// crashes, and agrees with a direct reading of the format written from the
+// rules users see (README), byte by byte. The gzip-compressed form of the
+// input must read exactly like the plain one.
+#include <unistd.h>
+#include <zlib.h>
+
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Check.h"
+#include "Gzip.h"
+#include "MemoryFile.h"
+#include "Rejection.h"
+#include "io/Dimacs.h"
+
+namespace pmc_fuzz {
+
+struct DimacsOutcome {
+    int status = 0;  // 0: accepted
+    int nbVar = 0;
+    std::vector<std::vector<int> > clauses;  // DIMACS literals
+
+    bool operator==(const DimacsOutcome& o) const {
+        // Only the status tells rejected inputs apart.
+        if (status != 0 || o.status != 0) return status == o.status;
+        return nbVar == o.nbVar && clauses == o.clauses;
+    }
+};
+
+inline DimacsOutcome readWithProgram(const std::string& bytes) {
+    MemoryFile file(bytes);
+    gzFile in = gzdopen(dup(file.descriptor()), "rb");
+    FUZZ_CHECK(in != nullptr, "gzdopen failed");
+    DimacsOutcome r;
+    pmc::vec<pmc::vec<pmc::Lit> > clauses;
+    r.status = runReader([&] { r.nbVar = pmc::parse_DIMACS(in, clauses, file.path()); });
+    gzclose(in);
+    for (int i = 0; i < clauses.size(); i++) {
+        r.clauses.emplace_back();
+        for (int j = 0; j < clauses[i].size(); j++) {
+            pmc::Lit p = clauses[i][j];
+            // A rejected input returns no variable count to check against.
+            FUZZ_CHECK(r.status != 0 || (pmc::var(p) >= 0 && pmc::var(p) < r.nbVar),
+                       "literal code %d beyond %d variables", pmc::toInt(p), r.nbVar);
+            r.clauses.back().push_back(pmc::sign(p) ? -(pmc::var(p) + 1) : pmc::var(p) + 1);
+        }
+    }
+    if (r.status == 0) FUZZ_CHECK(r.nbVar >= 0 && r.nbVar <= pmc::maxHeaderVariables, "variable count %d", r.nbVar);
+    return r;
+}
+
+// The format as the README states it, read straight from the bytes.
+class ReferenceDimacs {
+public:
+    explicit ReferenceDimacs(const std::string& b) : bytes(b), pos(0) {}
+
+    DimacsOutcome read() {
+        DimacsOutcome r;
+        r.status = 3;
+        bool header = false;
+        int maxVar = 0;
+        for (;;) {
+            skipBlanks();
+            int c = peek();
+            if (c < 0) break;
+            if (c == 'p') {
+                if (bytes.compare(pos, 5, "p cnf") != 0) return r;
+                pos += 5;
+                long long nbVar, nbClause;
+                if (!number(nbVar) || !number(nbClause)) return r;
+                if (nbVar < 0 || nbClause < 0 || nbVar > (INT_MAX - 1) / 2 || nbVar < maxVar) return r;
+                r.nbVar = (int)nbVar;
+                header = true;
+            } else if (c == 'c' || c == 'w') {
+                while (peek() >= 0 && peek() != '\n') pos++;
+                if (peek() == '\n') pos++;
+            } else {
+                std::vector<int> clause;
+                for (;;) {
+                    long long lit;
+                    if (!number(lit) || !header) return r;
+                    if (lit == 0) break;
+                    long long v = lit < 0 ? -lit : lit;
+                    if (v > r.nbVar) return r;
+                    if (v > maxVar) maxVar = (int)v;
+                    clause.push_back((int)lit);
+                }
+                r.clauses.push_back(clause);
+            }
+        }
+        r.status = 0;
+        return r;
+    }
+
+private:
+    const std::string& bytes;
+    size_t pos;
+
+    int peek() const { return pos < bytes.size() ? (unsigned char)bytes[pos] : -1; }
+    static bool blank(int c) { return (c >= 9 && c <= 13) || c == 32; }
+    void skipBlanks() {
+        while (peek() >= 0 && blank(peek())) pos++;
+    }
+    // A signed decimal number of magnitude at most 2^31 - 1.
+    bool number(long long& v) {
+        skipBlanks();
+        bool neg = false;
+        if (peek() == '-' || peek() == '+') neg = bytes[pos++] == '-';
+        if (peek() < '0' || peek() > '9') return false;
+        v = 0;
+        while (peek() >= '0' && peek() <= '9') {
+            v = v * 10 + (bytes[pos++] - '0');
+            if (v > INT_MAX) return false;
+        }
+        if (neg) v = -v;
+        return true;
+    }
+};
+
+inline void checkDimacs(const uint8_t* data, size_t size) {
+    std::string bytes((const char*)data, size);
+    DimacsOutcome program = readWithProgram(bytes);
+    FUZZ_CHECK(program.status == 0 || program.status == 3, "DIMACS reader ended with status %d", program.status);
+    // zlib reads a file that starts with the gzip magic as compressed data.
+    if (size >= 2 && data[0] == 0x1f && data[1] == 0x8b) return;
+    DimacsOutcome reference = ReferenceDimacs(bytes).read();
+    FUZZ_CHECK(program == reference, "reader status %d, %d variables, %zu clauses; expected status %d, %d, %zu",
+               program.status, program.nbVar, program.clauses.size(), reference.status, reference.nbVar,
+               reference.clauses.size());
+    DimacsOutcome compressed = readWithProgram(gzipBytes(bytes));
+    FUZZ_CHECK(compressed == program, "gzip form read differently: status %d vs %d", compressed.status,
+               program.status);
+}
+
+}  // namespace pmc_fuzz

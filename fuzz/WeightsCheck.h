@@ -1,0 +1,81 @@
+#pragma once
+// Checks the weight reader on one input: the first byte gives the header's
+// variable count, the rest is the weight file. The reader must either fill
+// two finite weights per variable or refuse the file with status 13, and
+// agree with a direct reading of the format written from the rules users
+// see (README): pairs "literal weight" where each word is a whole number
+// (the literal) or a finite number (the weight), nothing else in the word.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Check.h"
+#include "MemoryFile.h"
+#include "Rejection.h"
+#include "io/ParserProblem.h"
+
+namespace pmc_fuzz {
+
+struct WeightsOutcome {
+    int status = 0;
+    std::vector<double> weights;
+    bool operator==(const WeightsOutcome& o) const {
+        if (status != 0 || o.status != 0) return status == o.status;
+        return weights == o.weights;
+    }
+};
+
+inline WeightsOutcome referenceWeights(const std::string& text, int nbVar) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : text) {
+        bool blank = (c >= 9 && c <= 13) || c == 32;
+        if (!blank) word += c;
+        else if (!word.empty()) words.push_back(word), word.clear();
+    }
+    if (!word.empty()) words.push_back(word);
+
+    WeightsOutcome r;
+    r.weights.assign(2 * nbVar, 1.0);
+    // strtod on the whole word: true when it reads a number; whole tells
+    // whether the number took every byte of the word.
+    auto number = [](const std::string& w, double& v, bool& whole) {
+        char* end;
+        v = std::strtod(w.c_str(), &end);
+        whole = end == w.c_str() + w.size();
+        return end != w.c_str();
+    };
+    for (size_t i = 0; i < words.size(); i += 2) {
+        double l, w;
+        bool whole;
+        if (!number(words[i], l, whole)) break;
+        r.status = 13;
+        if (!whole || !std::isfinite(l) || l != std::trunc(l) || l == 0 || std::fabs(l) > nbVar) return r;
+        if (i + 1 == words.size() || !number(words[i + 1], w, whole) || !whole || !std::isfinite(w)) return r;
+        r.status = 0;
+        int v = (int)std::fabs(l);
+        r.weights[l > 0 ? 2 * v - 2 : 2 * v - 1] = w;
+    }
+    return r;
+}
+
+inline void checkWeights(const uint8_t* data, size_t size) {
+    if (size == 0) return;
+    int nbVar = data[0] % 20;
+    std::string text((const char*)data + 1, size - 1);
+    MemoryFile file(text);
+    WeightsOutcome program;
+    pmc::vec<double> w;
+    program.status = runReader([&] { pmc::ParserProblem::parseWeight(file.path(), w, nbVar); });
+    FUZZ_CHECK(w.size() == 2 * nbVar, "%d weights for %d variables", w.size(), nbVar);
+    for (int i = 0; i < w.size(); i++) program.weights.push_back(w[i]);
+    if (program.status == 0)
+        for (double x : program.weights) FUZZ_CHECK(std::isfinite(x), "accepted a weight that is not finite");
+    WeightsOutcome reference = referenceWeights(text, nbVar);
+    FUZZ_CHECK(program == reference, "weight reader status %d, expected %d (or other weights)", program.status,
+               reference.status);
+}
+
+}  // namespace pmc_fuzz
