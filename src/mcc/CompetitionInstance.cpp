@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "mcc/DecimalWeight.h"
 #include "mcc/LineSource.h"
