@@ -1,5 +1,8 @@
 #pragma once
 // Runs the counters in process on a test instance, with their report silenced.
+#include <memory>
+#include <vector>
+
 #include "common/RandomFormula.h"
 #include "common/StdoutSilencer.h"
 #include "core/OptionManager.h"
@@ -47,16 +50,50 @@ inline void toInput(const Instance& in, pmc::vec<pmc::vec<pmc::Lit> >& clauses, 
     for (bool p : in.projected) projected.push(p);
 }
 
-template <class T>
-T projectedCount(const Instance& in, const Config& cfg) {
+// The inputs of a counter built from a test instance; they must outlive it
+// (the counters keep pointers to the option texts, and may reorder clauses).
+struct CounterInput {
     pmc::vec<pmc::vec<pmc::Lit> > clauses;
     pmc::vec<double> weights;
     pmc::vec<bool> projected;
-    toInput(in, clauses, weights, projected);
-    pmc::OptionManager opts = cfg.options();
+    pmc::OptionManager opts;
+
+    CounterInput(const Instance& in, const Config& cfg) : opts(cfg.options()) {
+        toInput(in, clauses, weights, projected);
+    }
+};
+
+template <class T>
+std::unique_ptr<pmc::ModelCounter<T> > makeModelCounter(CounterInput& input) {
     StdoutSilencer quiet;
-    pmc::ProjectedModelCounter<T> counter(clauses, weights, opts, projected);
-    return counter.computeNbModel();
+    return std::unique_ptr<pmc::ModelCounter<T> >(
+        new pmc::ModelCounter<T>(input.clauses, input.weights, input.opts, input.projected));
+}
+
+template <class T>
+std::unique_ptr<pmc::ProjectedModelCounter<T> > makeProjectedCounter(CounterInput& input) {
+    StdoutSilencer quiet;
+    return std::unique_ptr<pmc::ProjectedModelCounter<T> >(
+        new pmc::ProjectedModelCounter<T>(input.clauses, input.weights, input.opts, input.projected));
+}
+
+// The model counter's count over variables 0..nbVar-1 under the assumptions.
+template <class T>
+T countAll(pmc::ModelCounter<T>& mc, int nbVar, const std::vector<pmc::Lit>& assumptions = {}) {
+    pmc::vec<int> all;
+    for (int v = 0; v < nbVar; v++) all.push(v);
+    pmc::vec<pmc::Lit> assums;
+    for (pmc::Lit l : assumptions) assums.push(l);
+    mc.initAssumption(assums);
+    return mc.computeNbModel(all, false);
+}
+
+template <class T>
+T projectedCount(const Instance& in, const Config& cfg) {
+    CounterInput input(in, cfg);
+    auto counter = makeProjectedCounter<T>(input);
+    StdoutSilencer quiet;
+    return counter->computeNbModel();
 }
 
 }  // namespace testutil

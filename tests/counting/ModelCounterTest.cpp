@@ -17,18 +17,8 @@ bool satisfiable(const Instance& in) {
 
 template <class T>
 T modelCount(const Instance& in, const Config& cfg) {
-    vec<vec<Lit> > clauses;
-    vec<double> weights;
-    vec<bool> projected;
-    toInput(in, clauses, weights, projected);
-    OptionManager opts = cfg.options();
-    StdoutSilencer quiet;
-    ModelCounter<T> mc(clauses, weights, opts, projected);
-    vec<int> all;
-    for (int v = 0; v < in.nbVar; v++) all.push(v);
-    vec<Lit> none;
-    mc.initAssumption(none);
-    return mc.computeNbModel(all, false);
+    CounterInput input(in, cfg);
+    return countAll(*makeModelCounter<T>(input), in.nbVar);
 }
 
 template <class T>
@@ -65,23 +55,10 @@ TEST(ModelCounter, AssumptionsInsideTheSetCountAsWeightedUnits) {
     in.clauses = {{1, 2}};
     in.projected = {true, true};
     in.weights = {3, 5, 2, 7};
-    vec<vec<Lit> > clauses;
-    vec<double> weights;
-    vec<bool> projected;
-    toInput(in, clauses, weights, projected);
-    OptionManager opts = allConfigs()[0].options();
-    StdoutSilencer quiet;
-    ModelCounter<IntegerCount> mc(clauses, weights, opts, projected);
-    vec<int> all;
-    all.push(0);
-    all.push(1);
-    vec<Lit> assums;
-    assums.push(mkLit(0));
-    mc.initAssumption(assums);
-    EXPECT_EQ(mc.computeNbModel(all, false), IntegerCount(27));
-    assums[0] = mkLit(0, true);
-    mc.initAssumption(assums);
-    EXPECT_EQ(mc.computeNbModel(all, false), IntegerCount(5 * 2));
+    CounterInput input(in, allConfigs()[0]);
+    auto mc = makeModelCounter<IntegerCount>(input);
+    EXPECT_EQ(countAll(*mc, 2, {mkLit(0)}), IntegerCount(27));
+    EXPECT_EQ(countAll(*mc, 2, {mkLit(0, true)}), IntegerCount(5 * 2));
 }
 
 TEST(ModelCounter, ComponentOfOnlyNonProjectedVariablesCountsOneWithoutDecision) {
@@ -90,19 +67,10 @@ TEST(ModelCounter, ComponentOfOnlyNonProjectedVariablesCountsOneWithoutDecision)
     in.clauses = {{1, 2}, {-1, 3}, {2, 3}};
     in.projected = {false, false, false};
     in.weights.assign(6, 1.0);
-    vec<vec<Lit> > clauses;
-    vec<double> weights;
-    vec<bool> projected;
-    toInput(in, clauses, weights, projected);
-    OptionManager opts = allConfigs()[0].options();
-    StdoutSilencer quiet;
-    ModelCounter<IntegerCount> mc(clauses, weights, opts, projected);
-    vec<int> all;
-    for (int v = 0; v < 3; v++) all.push(v);
-    vec<Lit> none;
-    mc.initAssumption(none);
-    EXPECT_EQ(mc.computeNbModel(all, false), IntegerCount(1));
-    EXPECT_EQ(mc.nbDecisionNode, 0u);
+    CounterInput input(in, allConfigs()[0]);
+    auto mc = makeModelCounter<IntegerCount>(input);
+    EXPECT_EQ(countAll(*mc, 3), IntegerCount(1));
+    EXPECT_EQ(mc->nbDecisionNode, 0u);
 }
 
 TEST(ModelCounter, RepeatedComponentIsAnsweredFromTheCache) {
@@ -115,22 +83,13 @@ TEST(ModelCounter, RepeatedComponentIsAnsweredFromTheCache) {
     in.projected.assign(5, true);
     in.weights.assign(10, 1.0);
     auto run = [&](bool cache, int& calls) {
-        vec<vec<Lit> > clauses;
-        vec<double> weights;
-        vec<bool> projected;
-        toInput(in, clauses, weights, projected);
         Config cfg = allConfigs()[0];
         cfg.cache = cache;
         cfg.pv = "NO";
-        OptionManager opts = cfg.options();
-        StdoutSilencer quiet;
-        ModelCounter<IntegerCount> mc(clauses, weights, opts, projected);
-        vec<int> all;
-        for (int v = 0; v < in.nbVar; v++) all.push(v);
-        vec<Lit> none;
-        mc.initAssumption(none);
-        IntegerCount n = mc.computeNbModel(all, false);
-        calls = mc.nbCallCall;
+        CounterInput input(in, cfg);
+        auto mc = makeModelCounter<IntegerCount>(input);
+        IntegerCount n = countAll(*mc, in.nbVar);
+        calls = mc->nbCallCall;
         return n;
     };
     int withCache = 0, withoutCache = 0;

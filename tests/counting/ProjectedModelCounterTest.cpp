@@ -95,13 +95,9 @@ TEST(ProjectedModelCounter, MixedClausesWithTheSameProtectedPartShareOneSelector
     // (x1 ∨ x5), (x1 ∨ x6): one selector x; (x2 ∨ x1 ∨ x7), (x1 ∨ x2 ∨ x8):
     // another, their protected parts being equal once sorted.
     Instance in = make(8, {{1, 5}, {1, 6}, {2, 1, 7}, {1, 2, 8}, {3, 4}}, {1, 2, 3, 4});
-    vec<vec<Lit> > clauses;
-    vec<double> weights;
-    vec<bool> projected;
-    toInput(in, clauses, weights, projected);
-    OptionManager opts = allConfigs()[0].options();
-    StdoutSilencer quiet;
-    ProjectedModelCounter<IntegerCount> pmc(clauses, weights, opts, projected);
+    CounterInput input(in, allConfigs()[0]);
+    auto counter = makeProjectedCounter<IntegerCount>(input);
+    ProjectedModelCounter<IntegerCount>& pmc = *counter;
 
     ASSERT_EQ(pmc.selectors.size(), 2);
     Lit x = pmc.selectors[0], y = pmc.selectors[1];
@@ -122,7 +118,8 @@ TEST(ProjectedModelCounter, MixedClausesWithTheSameProtectedPartShareOneSelector
     EXPECT_EQ(pmc.selToIndexNoProtectedClauses[var(x)].size(), 2);
     EXPECT_EQ(pmc.selToIndexNoProtectedClauses[var(y)][1], 3);
     // Two 1.0 weights per selector, appended to the caller's list.
-    EXPECT_EQ(weights.size(), 2 * 8 + 4);
-    EXPECT_EQ(weights[16], 1.0);
+    EXPECT_EQ(input.weights.size(), 2 * 8 + 4);
+    EXPECT_EQ(input.weights[16], 1.0);
+    StdoutSilencer quiet;
     EXPECT_EQ(pmc.computeNbModel(), bruteForceCount<IntegerCount>(in));
 }

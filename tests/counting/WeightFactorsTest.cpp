@@ -11,23 +11,19 @@ namespace {
 // x3 is not projected.
 template <class T>
 struct WeightedCounter {
-    vec<vec<Lit> > clauses;
-    vec<double> weights;
-    vec<bool> projected;
-    OptionManager opts;
-    ModelCounter<T>* mc;
+    CounterInput input;
+    std::unique_ptr<ModelCounter<T> > mc;
 
-    explicit WeightedCounter(std::vector<double> w) : opts(allConfigs()[0].options()) {
-        clauses.push();
-        for (int v = 0; v < 3; v++) clauses[0].push(mkLit(v));
-        for (double x : w) weights.push(x);
-        projected.push(true);
-        projected.push(true);
-        projected.push(false);
-        StdoutSilencer quiet;
-        mc = new ModelCounter<T>(clauses, weights, opts, projected);
+    static Instance instance(std::vector<double> w) {
+        Instance in;
+        in.nbVar = 3;
+        in.clauses = {{1, 2, 3}};
+        in.projected = {true, true, false};
+        in.weights = w;
+        return in;
     }
-    ~WeightedCounter() { delete mc; }
+    explicit WeightedCounter(std::vector<double> w)
+        : input(instance(w), allConfigs()[0]), mc(makeModelCounter<T>(input)) {}
 
     T unitFree(std::vector<Lit> units, std::vector<int> frees) {
         vec<Lit> u;
