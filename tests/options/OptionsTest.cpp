@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "common/HelpListing.h"
+
 #include <cmath>
 #include <deque>
 #include <string>
@@ -49,48 +51,7 @@ static IntOption precision("precision", "The precision used for the mpf_class", 
 
 static const char* kUsage = "USAGE: %s <input-file> [options]\n\n  where input may be either in plain or gzipped DIMACS.\n";
 
-static const std::string kShortHelp = R"(USAGE: prog <input-file> [options]
-
-  where input may be either in plain or gzipped DIMACS.
-
-CORE OPTIONS:
-
-  -rnd-init, -no-rnd-init                 (default: off)
-  -luby, -no-luby                         (default: on)
-
-  -rnd-freq     = <double> [   0 ..    1] (default: 0)
-  -rnd-seed     = <double> (   0 ..  inf) (default: 9.16483e+07)
-  -var-decay    = <double> (   0 ..    1) (default: 0.95)
-  -cla-decay    = <double> (   0 ..    1) (default: 0.999)
-  -rinc         = <double> (   1 ..  inf) (default: 2)
-  -gc-frac      = <double> (   0 ..  inf) (default: 0.2)
-
-  -rfirst       = <int32>  [   1 .. imax] (default: 100)
-  -ccmin-mode   = <int32>  [   0 ..    2] (default: 2)
-  -phase-saving = <int32>  [   0 ..    2] (default: 2)
-
-MAIN OPTIONS:
-
-  -eqs, -no-eqs                           (default: on)
-  -rpg, -no-rpg                           (default: on)
-  -rp, -no-rp                             (default: off)
-  -optAnd, -no-optAnd                     (default: on)
-  -optCache, -no-optCache                 (default: on)
-
-  -precision    = <int32>  [imin .. imax] (default: 128)
-
-  -ph         = <string>
-  -pv         = <string>
-  -wFile      = <string>
-  -fpv        = <string>
-  -vh         = <string>
-
-HELP OPTIONS:
-
-  --help        Print help message.
-  --help-verb   Print verbose help message.
-
-)";
+static const std::string kShortHelp = testutil::kShortHelpListing;
 
 static const std::string kVerboseHelp = R"(USAGE: prog <input-file> [options]
 

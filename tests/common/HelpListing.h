@@ -1,0 +1,51 @@
+#pragma once
+// The short help listing of pmcount, with "prog" standing for the program
+// path in the usage line.
+#include <string>
+
+namespace testutil {
+
+static const std::string kShortHelpListing = R"(USAGE: prog <input-file> [options]
+
+  where input may be either in plain or gzipped DIMACS.
+
+CORE OPTIONS:
+
+  -rnd-init, -no-rnd-init                 (default: off)
+  -luby, -no-luby                         (default: on)
+
+  -rnd-freq     = <double> [   0 ..    1] (default: 0)
+  -rnd-seed     = <double> (   0 ..  inf) (default: 9.16483e+07)
+  -var-decay    = <double> (   0 ..    1) (default: 0.95)
+  -cla-decay    = <double> (   0 ..    1) (default: 0.999)
+  -rinc         = <double> (   1 ..  inf) (default: 2)
+  -gc-frac      = <double> (   0 ..  inf) (default: 0.2)
+
+  -rfirst       = <int32>  [   1 .. imax] (default: 100)
+  -ccmin-mode   = <int32>  [   0 ..    2] (default: 2)
+  -phase-saving = <int32>  [   0 ..    2] (default: 2)
+
+MAIN OPTIONS:
+
+  -eqs, -no-eqs                           (default: on)
+  -rpg, -no-rpg                           (default: on)
+  -rp, -no-rp                             (default: off)
+  -optAnd, -no-optAnd                     (default: on)
+  -optCache, -no-optCache                 (default: on)
+
+  -precision    = <int32>  [imin .. imax] (default: 128)
+
+  -ph         = <string>
+  -pv         = <string>
+  -wFile      = <string>
+  -fpv        = <string>
+  -vh         = <string>
+
+HELP OPTIONS:
+
+  --help        Print help message.
+  --help-verb   Print verbose help message.
+
+)";
+
+}  // namespace testutil
