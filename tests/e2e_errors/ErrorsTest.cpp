@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <zlib.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cli/RunProgram.h"
+#include "io/TempFiles.h"
+
+using namespace pmc_test;
+
+#if defined(__SANITIZE_ADDRESS__)
+#define PMC_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PMC_ASAN 1
+#endif
+#endif
+
+namespace {
+
+enum Stream { Out, Err };
+
+// One way a failing run may end: its status and the one line it prints.
+struct Ending {
+    int status;
+    Stream stream;
+    std::string line;  // the whole message line, line end included; a prefix when prefixOnly
+    bool prefixOnly;
+};
+
+struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::vector<Ending> endings;  // any one of them
+    long addressSpace;           // bytes; 0: no cap
+};
+
+bool startsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+
+// The report's comment lines ("c ...") and the benchmark block are the only
+// other output a failing run may have printed before its message.
+std::string withoutComments(const std::string& out) {
+    std::string kept;
+    size_t at = 0;
+    while (at < out.size()) {
+        size_t end = out.find('\n', at);
+        end = end == std::string::npos ? out.size() : end + 1;
+        std::string line = out.substr(at, end - at);
+        if (!startsWith(line, "c ") && line != "c\n") kept += line;
+        at = end;
+    }
+    return kept;
+}
+
+bool matches(const Outcome& r, const Ending& e) {
+    if (r.status != e.status) return false;
+    std::string msg = e.stream == Out ? withoutComments(r.out) : r.err;
+    std::string other = e.stream == Out ? r.err : withoutComments(r.out);
+    if (!other.empty()) return false;
+    // Exactly one line.
+    if (msg.empty() || msg.find('\n') != msg.size() - 1) return false;
+    return e.prefixOnly ? startsWith(msg, e.line) : msg == e.line;
+}
+
+void expectEnding(const Case& c) {
+    Outcome r = runPmcount(c.args, c.addressSpace);
+    bool ok = false;
+    for (const Ending& e : c.endings) ok = ok || matches(r, e);
+    EXPECT_TRUE(ok) << c.what << ": status " << r.status << "\nstdout:\n"
+                    << r.out.substr(0, 2000) << "\nstderr:\n"
+                    << r.err.substr(0, 2000);
+    EXPECT_LT(r.status, 128) << c.what << ": ended by a signal";
+    EXPECT_EQ(r.out.find("\ns "), std::string::npos) << c.what << ": a failing run printed a solution line";
+}
+
+std::string randomBytes(unsigned seed, size_t n) {
+    std::mt19937 rng(seed);
+    std::string s(n, '\0');
+    for (char& ch : s) ch = (char)(rng() & 0xff);
+    return s;
+}
+
+const Ending outOfMemory = {20, Err, "ERROR! Out of memory.\n", false};
+const Ending cacheBufferInfo = {30, Out, "Memory out bufferInfo ", true};
+const Ending cacheBufferFormula = {30, Out, "Memory out bufferFormula ", true};
+
+}  // namespace
+
+// Inputs the program cannot read or must refuse: each ends with its status
+// and one message line, never a signal and never a solution line.
+TEST(Errors, UnreadableAndMalformedInputs) {
+    const std::string cnf = writeFile("ok.cnf", "p cnf 2 1\n1 2 0\n");
+    const std::string dir = tempPath("input-dir");
+    mkdir(dir.c_str(), 0700);
+    // Reading /proc/self/mem at offset 0 fails with an I/O error: a file
+    // that opens but cannot be read, even by root.
+    const std::string unreadable = "/proc/self/mem";
+
+    std::string text = "p cnf 3 2\n1 2 0\n";
+    for (int i = 0; i < 3000; i++) text += "-1 3 0\n";
+    std::string gz = readAll(writeGzFile("whole.cnf.gz", text).c_str());
+    const std::string truncated = writeFile("truncated.cnf.gz", gz.substr(0, gz.size() / 2));
+    const std::string corrupt = writeFile("corrupt.cnf.gz", gz.substr(0, 10) + randomBytes(7, 400));
+    // Random bytes; the first is '#', so that the message is known.
+    const std::string noise = writeFile("noise.cnf", "#" + randomBytes(1, 4000));
+    const std::string gzNoise = writeGzFile("noise.gz", "#" + randomBytes(2, 4000));
+    const std::string hugeHeader = writeFile("h31.cnf", "p cnf 2147483648 1\n1 0\n");
+    const std::string noiseProj = writeFile("noise.proj", "#" + randomBytes(3, 500));
+
+    const Case cases[] = {
+        {"formula is a directory", {dir}, {{3, Err, "PARSE ERROR! " + dir + ": read error: Is a directory\n", false}}, 0},
+        {"formula cannot be read",
+         {unreadable},
+         {{3, Err, "PARSE ERROR! " + unreadable + ": read error: Input/output error\n", false}},
+         0},
+        {"truncated gzip", {truncated}, {{3, Err, "PARSE ERROR! " + truncated + ": read error: ", true}}, 0},
+        {"gzip header, then noise", {corrupt}, {{3, Err, "PARSE ERROR! " + corrupt + ": read error: ", true}}, 0},
+        {"random bytes", {noise}, {{3, Err, "PARSE ERROR! Unexpected char: #\n", false}}, 0},
+        {"random bytes, gzip-compressed", {gzNoise}, {{3, Err, "PARSE ERROR! Unexpected char: #\n", false}}, 0},
+        {"header of 2^31 variables",
+         {hugeHeader},
+         {{3, Err, "PARSE ERROR! " + hugeHeader + ": number 2147483648 does not fit in 32 bits.\n", false}},
+         0},
+        {"weight file is a directory",
+         {cnf, "-wFile=" + dir},
+         {{12, Out, "ERROR: Impossible to open the file of weights " + dir + "\n", false}},
+         0},
+        {"weight file cannot be read",
+         {cnf, "-wFile=" + unreadable},
+         {{12, Out, "ERROR: Impossible to open the file of weights " + unreadable + "\n", false}},
+         0},
+        {"projected file of random bytes",
+         {cnf, "-fpv=" + noiseProj},
+         {{14, Err, "ERROR! " + noiseProj + ", line 1: \"", true}},
+         0},
+        {"unknown phase heuristic", {cnf, "-ph=SOMETIMES"}, {{31, Err, "SOMETIMES: this phase heuristic is unknow\n", false}}, 0},
+        {"unknown variable heuristic", {cnf, "-vh=vsads"}, {{32, Err, "vsads: this variable heuristic is unknow\n", false}}, 0},
+        {"both unknown: the variable heuristic is checked first",
+         {cnf, "-vh=X", "-ph=Y"},
+         {{32, Err, "X: this variable heuristic is unknow\n", false}},
+         0},
+    };
+    for (const Case& c : cases) expectEnding(c);
+}
+
+// A projected-variable file that cannot be read lists no variable: the run
+// goes on and counts with nothing projected (one assignment of no variable).
+TEST(Errors, UnreadableProjectionFileProjectsNothing) {
+    const std::string cnf = writeFile("ok.cnf", "p cnf 2 1\n1 2 0\n");
+    const std::string dir = tempPath("proj-dir");
+    mkdir(dir.c_str(), 0700);
+    for (const std::string& proj : {dir, std::string("/proc/self/mem")}) {
+        Outcome r = runPmcount({cnf, "-fpv=" + proj});
+        EXPECT_EQ(r.status, 0) << proj;
+        EXPECT_EQ(r.err, "") << proj;
+        EXPECT_NE(r.out.find("\ns 1\n"), std::string::npos) << proj;
+    }
+}
+
+// Exhausted memory at every stage of a run: the address space is capped at
+// sizes from below what the program needs to start up to what it needs to
+// finish, so that the first failing allocation falls in the readers, the
+// solver, the occurrence lists, the cache's word arrays or the count
+// arithmetic. Each run either counts (status 0) or ends with status 20 or
+// 30 and its message; never a signal, never a solution line after a failure.
+TEST(Errors, MemoryExhaustedAtEveryStage) {
+#ifdef PMC_ASAN
+    GTEST_SKIP() << "the sanitizer runtime reserves more address space than any cap leaves";
+#else
+    const std::string cnf = writeFile("sweep.cnf", "p cnf 2000 4\n1 -2 0\n2 3 0\n-3 4 5 0\n1999 -2000 0\n");
+    int counted = 0, failed = 0;
+    // Below 10 MB the dynamic loader itself cannot map the libraries.
+    for (long mb = 10; mb <= 100; mb += 6) {
+        Outcome r = runPmcount({cnf}, mb << 20);
+        if (r.status == 0) {
+            counted++;
+            EXPECT_NE(r.out.find("\ns "), std::string::npos) << mb << " MB";
+            EXPECT_EQ(r.err, "") << mb << " MB";
+            continue;
+        }
+        failed++;
+        Case c = {"capped run", {cnf}, {outOfMemory, cacheBufferInfo, cacheBufferFormula}, mb << 20};
+        EXPECT_TRUE(matches(r, c.endings[0]) || matches(r, c.endings[1]) || matches(r, c.endings[2]))
+            << mb << " MB: status " << r.status << "\nstdout tail:\n"
+            << r.out.substr(r.out.size() > 500 ? r.out.size() - 500 : 0) << "\nstderr:\n"
+            << r.err;
+        EXPECT_EQ(r.out.find("\ns "), std::string::npos) << mb << " MB";
+    }
+    // The sweep must cover both sides of the boundary.
+    EXPECT_GT(counted, 0);
+    EXPECT_GT(failed, 0);
+#endif
+}
