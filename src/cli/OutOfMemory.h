@@ -10,4 +10,14 @@ namespace pmc {
 // ends like any other exhausted allocation.
 void installGmpAllocators();
 
+// Bounds the process's address space by the machine's physical memory when
+// no tighter bound is set (ulimit -v). The component cache never evicts, so
+// a long run may ask for ever more memory; the system grants it on credit
+// (overcommit) and then kills the process without a word once the pages
+// are used. With the bound, the allocation that would pass the physical
+// memory fails instead, and the run ends through outOfMemory() or the cache's
+// own message. Not applied in sanitizer builds, whose runtime reserves far
+// more address space than it uses.
+void capAddressSpace();
+
 }  // namespace pmc

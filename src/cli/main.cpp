@@ -59,6 +59,7 @@ using namespace pmc;
 
 int main(int argc, char** argv) {
     installGmpAllocators();
+    capAddressSpace();
     try {
         run(argc, argv);
     } catch (const OutOfMemoryException&) {
