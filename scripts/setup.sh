@@ -26,8 +26,11 @@ targets=("$@")
 pkgs=(g++ cmake make zlib1g-dev libgmp-dev libboost-dev)
 for a in "${cmake_args[@]}"; do
   [ "$a" = "-DPMCOUNT_TESTS=OFF" ] && tests_off=1
-  # The fuzz targets need clang and its runtime libraries (libFuzzer, ASan).
-  [ "$a" = "-DPMCOUNT_FUZZ=ON" ] && pkgs+=(clang libclang-rt-dev)
+  # The fuzz targets and the sanitizer build need clang and its runtime
+  # libraries (libFuzzer, ASan, UBSan).
+  case "$a" in
+    -DPMCOUNT_FUZZ=ON | -DCMAKE_CXX_COMPILER=clang*) pkgs+=(clang libclang-rt-dev) ;;
+  esac
 done
 [ -z "${tests_off:-}" ] && pkgs+=(libgtest-dev)
 need_pkgs "${pkgs[@]}"

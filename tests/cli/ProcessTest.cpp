@@ -27,6 +27,10 @@ TEST(Clock, WallClockSecondsSinceTheFirstCall) {
 
 #if defined(__SANITIZE_ADDRESS__)
 #define PMC_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PMC_ASAN 1
+#endif
 #endif
 
 TEST(OutOfMemory, GmpAllocationFailureEndsWithStatusTwenty) {
