@@ -171,7 +171,7 @@ TEST(Errors, MemoryExhaustedAtEveryStage) {
     GTEST_SKIP() << "the sanitizer runtime reserves more address space than any cap leaves";
 #else
     const std::string cnf = writeFile("sweep.cnf", "p cnf 2000 4\n1 -2 0\n2 3 0\n-3 4 5 0\n1999 -2000 0\n");
-    int counted = 0, failed = 0;
+    int counted = 0, failed = 0, byStatus[2] = {0, 0};
     // Below 10 MB the dynamic loader itself cannot map the libraries.
     for (long mb = 10; mb <= 100; mb += 6) {
         Outcome r = runPmcount({cnf}, mb << 20);
@@ -182,6 +182,7 @@ TEST(Errors, MemoryExhaustedAtEveryStage) {
             continue;
         }
         failed++;
+        if (r.status == 20 || r.status == 30) byStatus[r.status == 30]++;
         Case c = {"capped run", {cnf}, {outOfMemory, cacheBufferInfo, cacheBufferFormula}, mb << 20};
         EXPECT_TRUE(matches(r, c.endings[0]) || matches(r, c.endings[1]) || matches(r, c.endings[2]))
             << mb << " MB: status " << r.status << "\nstdout tail:\n"
@@ -189,8 +190,12 @@ TEST(Errors, MemoryExhaustedAtEveryStage) {
             << r.err;
         EXPECT_EQ(r.out.find("\ns "), std::string::npos) << mb << " MB";
     }
-    // The sweep must cover both sides of the boundary.
+    // The sweep must cover both sides of the boundary, and both ways of
+    // failing: the early allocations (status 20) and the cache's 8 MB word
+    // arrays (status 30), the largest single requests of a small run.
     EXPECT_GT(counted, 0);
     EXPECT_GT(failed, 0);
+    EXPECT_GT(byStatus[0], 0) << "no cap ended in status 20";
+    EXPECT_GT(byStatus[1], 0) << "no cap ended in status 30";
 #endif
 }
