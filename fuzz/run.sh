@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, ASan + UBSan, in build-fuzz/) and runs
-# each one for a bounded time on its seed corpus, two at a time.
+# each one for a bounded time, two at a time, starting from its seeds
+# (fuzz/seeds/TARGET, hand-written, also replayed by the test suite) and its
+# kept corpus (fuzz/corpus/TARGET, inputs of earlier long runs merged down to
+# those that add coverage).
 # Usage: fuzz/run.sh [seconds per target, default 60] [target...]
 # Targets: dimacs weights projected pipeline (default: all).
 # New interesting inputs collect in build-fuzz/corpus/TARGET/; an input that
@@ -30,7 +33,7 @@ run_one() {
   mkdir -p "$out/corpus/$t"
   "$out/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$out/artifacts/${t}-" \
-    "$out/corpus/$t" "$root/fuzz/seeds/$t" >"$out/logs/$t.log" 2>&1
+    "$out/corpus/$t" "$root/fuzz/seeds/$t" "$root/fuzz/corpus/$t" >"$out/logs/$t.log" 2>&1
 }
 
 failed=()
