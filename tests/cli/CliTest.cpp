@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "common/Sanitizer.h"
+
 #include <string>
 #include <vector>
 
@@ -143,13 +145,6 @@ TEST(Cli, ExtraArgumentsAreReported) {
     EXPECT_EQ(r.err.find("WARNING! Extra argument ignored: second.cnf\n"), 0u) << r.err;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define PMC_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PMC_ASAN 1
-#endif
-#endif
 
 TEST(Cli, ExhaustedMemoryEndsWithStatusTwenty) {
 #ifdef PMC_ASAN

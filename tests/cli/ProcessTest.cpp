@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/OutOfMemory.h"
+#include "common/Sanitizer.h"
 #include "core/Clock.h"
 #include "core/CountTypes.h"
 #include "core/OptionManager.h"
@@ -25,13 +26,6 @@ TEST(Clock, WallClockSecondsSinceTheFirstCall) {
     EXPECT_GE(second - first, 0.025);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define PMC_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PMC_ASAN 1
-#endif
-#endif
 
 TEST(OutOfMemory, GmpAllocationFailureEndsWithStatusTwenty) {
 #ifdef PMC_ASAN

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "common/Sanitizer.h"
 #include <sys/stat.h>
 #include <zlib.h>
 
@@ -11,13 +13,6 @@
 
 using namespace pmc_test;
 
-#if defined(__SANITIZE_ADDRESS__)
-#define PMC_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PMC_ASAN 1
-#endif
-#endif
 
 namespace {
 
