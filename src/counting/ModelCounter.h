@@ -4,9 +4,11 @@
 // formula into independent components (product), with a component cache.
 // Non-projected variables are never branched on: the embedded SAT solver
 // decides whether they can be completed.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "cache/BucketManager.h"
 #include "cache/CacheCNF.h"
@@ -189,7 +191,12 @@ public:
         // A priority list whose variables are all closed must not end the
         // decision while projected variables of the component are still open.
         if (v == var_Undef && priorityVar.size()) v = vs->selectVariable(connected);
-        if (v == var_Undef) return T(1);
+        // Every projected variable of the component is fixed, but not by the
+        // units the caller collected: probing or a clause learnt since then
+        // assigned them. The component is satisfiable (what the solver added
+        // is implied), and its single projected assignment weighs the
+        // product of those literals' weights.
+        if (v == var_Undef) return weightOfAssigned(connected);
 
         Lit l = mkLit(v, vs->selectPhase(v) ^ optReversePolarity);
         nbDecisionNode++;
@@ -212,7 +219,14 @@ public:
         return false;
     }
 
-    T getWeightVar(Var v) { return weightToCount<T>(weightVar[v]); }
+    // Both values of a free variable: the sum of its two literal weights.
+    // Integers add exactly in the count type; floats keep the double sum, and
+    // add in the count type only where that sum overflows.
+    T getWeightVar(Var v) {
+        if (std::is_same<T, IntegerCount>::value || !std::isfinite(weightVar[v]))
+            return weightToCount<T>(weightLit[2 * v]) + weightToCount<T>(weightLit[2 * v + 1]);
+        return weightToCount<T>(weightVar[v]);
+    }
     T getWeightLit(Lit l) { return weightToCount<T>(weightLit[toInt(l)]); }
 
     // Factor of the units and free variables of one decision branch.
@@ -223,6 +237,18 @@ public:
         for (int i = 0; i < frees.size(); i++)
             if (vs->isProjected(frees[i])) tmp *= getWeightVar(frees[i]);
         return tmp;
+    }
+
+    // Product of the weights of the true literals of the projected variables
+    // of vars that the solver has assigned.
+    T weightOfAssigned(vec<int>& vars) {
+        T w = 1;
+        for (int i = 0; i < vars.size(); i++) {
+            Var x = vars[i];
+            if (!vs->isProjected(x) || s.value(x) == l_Undef) continue;
+            w *= getWeightLit(mkLit(x, s.value(x) == l_False));
+        }
+        return w;
     }
 
     void printFinalStatsCache() {

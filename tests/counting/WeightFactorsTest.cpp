@@ -79,3 +79,19 @@ TEST(WeightFactors, IntegerConversionTruncatesTowardZero) {
     EXPECT_EQ(weightToCount<IntegerCount>(1e20), IntegerCount("100000000000000000000"));
     EXPECT_EQ(weightToCount<IntegerCount>(-2.75), IntegerCount(-2));
 }
+
+// A free variable's two literal weights add exactly in Integer mode, where a
+// double sum would round 2^53 + 1 down; in both modes a sum beyond the
+// double range is still a number (converting an infinity would raise SIGFPE).
+TEST(WeightFactors, FreeVariableWeightIsAnExactSum) {
+    WeightedCounter<IntegerCount> exact({9007199254740992.0, 1, 1, 1, 1, 1});
+    EXPECT_EQ(exact.mc->getWeightVar(0), IntegerCount("9007199254740993"));
+    EXPECT_EQ(exact.unitFree({}, {0}), IntegerCount("9007199254740993"));
+
+    WeightedCounter<IntegerCount> hugeInt({1e308, 1e308, 1, 1, 1, 1});
+    EXPECT_EQ(hugeInt.mc->getWeightVar(0), weightToCount<IntegerCount>(1e308) * 2);
+
+    WeightedCounter<FloatCount> hugeFloat({1e308, 1.5e308, 1, 1, 1, 1});
+    FloatCount expected = weightToCount<FloatCount>(1e308) + weightToCount<FloatCount>(1.5e308);
+    EXPECT_EQ(hugeFloat.mc->getWeightVar(0), expected);
+}
