@@ -18,6 +18,13 @@ static bool match(const char*& str, const char* prefix) {
     std::exit(1);
 }
 
+// A value without any number in it (a word, an empty text, NaN): reading it
+// as 0 could pass the range check and set a value the user never wrote.
+[[noreturn]] static void notANumber(const char* text, const char* name) {
+    std::fprintf(stderr, "ERROR! value <%s> is not a number for option \"%s\".\n", text, name);
+    std::exit(1);
+}
+
 bool BoolOption::parse(const char* str) {
     const char* span = str;
     if (match(span, "-")) {
@@ -43,21 +50,24 @@ void BoolOption::help(bool verbose) {
 }
 
 // Base-10 integer with leading white space and an optional sign; the text
-// after the digits is ignored and a text without digits reads as 0. Only the
-// low 32 bits of the value are kept, however long the number.
-static int32_t parseLow32(const char* s) {
+// after the digits is ignored. Only the low 32 bits of the value are kept,
+// however long the number. False when there is no digit to read.
+static bool parseLow32(const char* s, int32_t& value) {
     while (*s == ' ' || (*s >= '\t' && *s <= '\r')) s++;
     bool neg = false;
     if (*s == '+' || *s == '-') neg = *s++ == '-';
+    if (*s < '0' || *s > '9') return false;
     uint32_t v = 0;
     for (; *s >= '0' && *s <= '9'; s++) v = v * 10u + (uint32_t)(*s - '0');
-    return (int32_t)(neg ? 0u - v : v);
+    value = (int32_t)(neg ? 0u - v : v);
+    return true;
 }
 
 bool IntOption::parse(const char* str) {
     const char* span = str;
     if (!match(span, "-") || !match(span, name) || !match(span, "=")) return false;
-    int32_t tmp = parseLow32(span);
+    int32_t tmp;
+    if (!parseLow32(span, tmp)) notANumber(span, name);
     if (tmp > range.end) valueError(span, name, true);
     if (tmp < range.begin) valueError(span, name, false);
     value = tmp;
@@ -81,7 +91,10 @@ void IntOption::help(bool verbose) {
 bool DoubleOption::parse(const char* str) {
     const char* span = str;
     if (!match(span, "-") || !match(span, name) || !match(span, "=")) return false;
-    double tmp = std::strtod(span, nullptr);
+    char* end;
+    double tmp = std::strtod(span, &end);
+    // NaN compares false with both bounds and would pass the range check.
+    if (end == span || std::isnan(tmp)) notANumber(span, name);
     if (tmp >= range.end && (!range.end_inclusive || tmp != range.end)) valueError(span, name, true);
     if (tmp <= range.begin && (!range.begin_inclusive || tmp != range.begin)) valueError(span, name, false);
     value = tmp;

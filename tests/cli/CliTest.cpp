@@ -49,7 +49,7 @@ TEST(Cli, CommandLineErrors) {
         {{"-rp", "-vh=DLCS"}, 1, "ERROR! Could not open file: (null)\n", ""},
         {{cnf, "-optCache=0"}, 1, "", "ERROR! Unknown flag \"optCache=0\". Use '--help' for help.\n"},
         {{cnf, "-precision=0"}, 1, "", "ERROR! value <0> is too small for option \"precision\".\n"},
-        {{cnf, "-precision=abc"}, 1, "", "ERROR! value <abc> is too small for option \"precision\".\n"},
+        {{cnf, "-precision=abc"}, 1, "", "ERROR! value <abc> is not a number for option \"precision\".\n"},
         {{cnf, "-precision=-128"}, 1, "", "ERROR! value <-128> is too small for option \"precision\".\n"},
         {{cnf, "-precision=100001"}, 1, "", "ERROR! value <100001> is too large for option \"precision\".\n"},
         {{cnf, "-precision=4294967295"}, 1, "", "ERROR! value <4294967295> is too small for option \"precision\".\n"},

@@ -250,7 +250,16 @@ TEST_F(Options, RejectedArgumentsEndWithStatusOne) {
         {"-rinc=1", "ERROR! value <1> is too small for option \"rinc\".\n"},
         {"-var-decay=1", "ERROR! value <1> is too large for option \"var-decay\".\n"},
         {"-var-decay=0", "ERROR! value <0> is too small for option \"var-decay\".\n"},
-        {"-gc-frac=abc", "ERROR! value <abc> is too small for option \"gc-frac\".\n"},
+        // No number at all, or NaN: never read as a value in range.
+        {"-gc-frac=abc", "ERROR! value <abc> is not a number for option \"gc-frac\".\n"},
+        {"-gc-frac=nan", "ERROR! value <nan> is not a number for option \"gc-frac\".\n"},
+        {"-var-decay=-NAN", "ERROR! value <-NAN> is not a number for option \"var-decay\".\n"},
+        {"-rinc=nan(1)", "ERROR! value <nan(1)> is not a number for option \"rinc\".\n"},
+        {"-rinc=", "ERROR! value <> is not a number for option \"rinc\".\n"},
+        {"-ccmin-mode=x", "ERROR! value <x> is not a number for option \"ccmin-mode\".\n"},
+        {"-phase-saving=+", "ERROR! value <+> is not a number for option \"phase-saving\".\n"},
+        {"-phase-saving= -x1", "ERROR! value < -x1> is not a number for option \"phase-saving\".\n"},
+        {"-precision=", "ERROR! value <> is not a number for option \"precision\".\n"},
         {"-rnd-freq=1.5", "ERROR! value <1.5> is too large for option \"rnd-freq\".\n"},
         {"-ccmin-mode=3", "ERROR! value <3> is too large for option \"ccmin-mode\".\n"},
         {"-ccmin-mode=-1", "ERROR! value <-1> is too small for option \"ccmin-mode\".\n"},
@@ -270,11 +279,11 @@ TEST_F(Options, RejectedArgumentsEndWithStatusOne) {
 }
 
 TEST_F(Options, AcceptedValues) {
-    parse({"-no-optCache", "-rp", "-rnd-freq=1", "-precision=abc", "-vh=", "-rinc=1.5", "-ccmin-mode=  +1xyz"});
+    parse({"-no-optCache", "-rp", "-rnd-freq=1", "-precision=-0", "-vh=", "-rinc=1.5", "-ccmin-mode=  +1xyz"});
     EXPECT_FALSE(optCache);
     EXPECT_TRUE(rp);
     EXPECT_EQ((double)rnd_freq, 1.0);  // inclusive upper bound
-    EXPECT_EQ((int)precision, 0);      // no digits read as 0, no message
+    EXPECT_EQ((int)precision, 0);      // checked only before counting
     EXPECT_STREQ((const char*)vh, "");
     EXPECT_EQ((double)rinc, 1.5);
     EXPECT_EQ((int)ccmin_mode, 1);  // leading blanks and sign, text after the digits ignored
