@@ -14,6 +14,7 @@
 #include "mtl/Vec.h"
 #include "mtl/XAlloc.h"
 #include "options/Options.h"
+#include "preprocessing/Preprocessor.h"
 #include "sat/SolverTypes.h"
 
 using namespace pmc;
@@ -30,6 +31,9 @@ using namespace pmc;
     BoolOption rp("rp", "Reverse the polarity heuristic in the compiler\n", cat, false);
     BoolOption rpg("rpg", "Try to reduce the primal graph before running the partitioner\n", cat, true);
     BoolOption eqs("eqs", "Compute literal equivalence to simplify the primal graph\n", cat, true);
+    // Registered here, among the switches, so the sorted help listing keeps
+    // the order of the other options.
+    BoolOption pre("pre", "Shrink the formula before counting, keeping the count exact\n", cat, false);
     StringOption vh("vh", "Heuristic implemented: VSADS, VSIDS, DLCS, JW-TS, MOM\n", cat, "VSADS");
     StringOption ph("ph", "Heuristic implemented: TRUE, FALSE, POLARITY, OCCURRENCE\n", cat, "TRUE");
     StringOption pv("pv", "Partition Variable Heuristic implemented: NO, YES\n", cat, "YES");
@@ -53,6 +57,7 @@ using namespace pmc;
 
     bool integerMode = integralWeights(weightLit);
     printModeLine(integerMode);
+    if (pre) printPreprocessReport(preprocess(clauses, weightLit, isProjectedVar));
     countModels(integerMode, precision, clauses, weightLit, optList, isProjectedVar);
     std::exit(EXIT_OK);
 }

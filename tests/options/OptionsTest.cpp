@@ -42,6 +42,7 @@ static BoolOption optAnd("optAnd", "And decomposition activate\n", "MAIN", true)
 static BoolOption rp("rp", "Reverse the polarity heuristic in the compiler\n", "MAIN", false);
 static BoolOption rpg("rpg", "Try to reduce the primal graph before running the partitioner\n", "MAIN", true);
 static BoolOption eqs("eqs", "Compute literal equivalence to simplify the primal graph\n", "MAIN", true);
+static BoolOption pre("pre", "Shrink the formula before counting, keeping the count exact\n", "MAIN", false);
 static StringOption vh("vh", "Heuristic implemented: VSADS, VSIDS, DLCS, JW-TS, MOM\n", "MAIN", "VSADS");
 static StringOption ph("ph", "Heuristic implemented: TRUE, FALSE, POLARITY, OCCURRENCE\n", "MAIN", "TRUE");
 static StringOption pv("pv", "Partition Variable Heuristic implemented: NO, YES\n", "MAIN", "YES");
@@ -107,6 +108,11 @@ CORE OPTIONS:
 
 
 MAIN OPTIONS:
+
+  -pre, -no-pre                           (default: off)
+
+        Shrink the formula before counting, keeping the count exact
+
 
   -eqs, -no-eqs                           (default: on)
 

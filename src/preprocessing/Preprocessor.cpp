@@ -1,0 +1,209 @@
+#include "preprocessing/Preprocessor.h"
+
+#include <cadical.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace pmc {
+
+namespace {
+
+// Every technique the engine runs must keep the count of the projected
+// variables exact. With the projected variables frozen, elimination,
+// substitution and probing only ever quantify away non-projected variables,
+// and subsumption, strengthening and vivification keep the formula
+// equivalent. Blocked, covered and globally blocked clause elimination and
+// variable instantiation may drop models of the projected variables, so they
+// stay off. Each value is pinned, so that another library default cannot
+// change what the count rests on, nor the cost.
+struct PinnedOption {
+    const char* name;
+    int value;
+};
+
+const PinnedOption pinnedOptions[] = {
+    {"quiet", 1},
+    {"report", 0},
+    {"verbose", 0},
+    // Unsound for a projected count: they remove clauses (or literals) whose
+    // models may differ on projected variables.
+    {"block", 0},
+    {"cover", 0},
+    {"condition", 0},
+    {"instantiate", 0},
+    // Search heuristics that preprocessing alone never needs.
+    {"lucky", 0},
+    {"walk", 0},
+    // Sound: equivalence-preserving or quantifying away unfrozen variables.
+    {"elim", 1},
+    {"elimands", 1},
+    {"elimequivs", 1},
+    {"elimites", 1},
+    {"elimxors", 1},
+    {"elimsubst", 1},
+    {"elimboundmin", 0},  // resolvents never outnumber the clauses they replace
+    {"elimboundmax", 0},
+    {"elimocclim", 100},  // variables with more occurrences are not tried
+    {"elimclslim", 100},  // no resolvent longer than this
+    {"elimrounds", 2},
+    {"subsume", 1},
+    {"subsumestr", 1},
+    {"vivify", 1},
+    {"probe", 1},
+    {"probehbr", 1},
+    {"decompose", 1},
+    {"ternary", 1},
+    {"transred", 1},
+    {"deduplicate", 1},
+    // Effort bounds, in the engine's propagation ticks. Without a search
+    // before them, each technique gets its minimum effort, so these fix the
+    // cost of a round.
+    {"elimineff", 10000000},
+    {"probemineff", 1000000},
+    {"subsumemineff", 1000000},
+    {"vivifymineff", 20000},
+    {"ternarymineff", 1000000},
+    {"transredmineff", 1000000},
+};
+
+// Rounds of probing, subsumption, elimination and the rest.
+const int simplifyRounds = 3;
+
+int toExternal(Lit p) { return sign(p) ? -(var(p) + 1) : var(p) + 1; }
+
+Lit fromExternal(int lit) { return mkLit((lit > 0 ? lit : -lit) - 1, lit < 0); }
+
+// Collects the remaining irredundant clauses in external literals.
+struct ClauseCollector : CaDiCaL::ClauseIterator {
+    std::vector<std::vector<int> > clauses;
+    bool clause(const std::vector<int>& c) override {
+        clauses.push_back(c);
+        return true;
+    }
+};
+
+}  // namespace
+
+PreprocessResult preprocess(vec<vec<Lit> >& clauses, vec<double>& weightLit, vec<bool>& isProjectedVar) {
+    auto start = std::chrono::steady_clock::now();
+    PreprocessResult res;
+    const int nbVar = isProjectedVar.size();
+    res.varsBefore = nbVar;
+    res.clausesBefore = clauses.size();
+    for (int v = 0; v < nbVar; v++) res.projectedBefore += isProjectedVar[v];
+
+    vec<bool> inInput(nbVar, false);
+    int solved;
+    ClauseCollector remaining;
+    vec<int> fixedValue(nbVar, 0);  // 1, -1 or 0 for the external variable v+1
+    {
+        CaDiCaL::Solver solver;
+        for (const PinnedOption& o : pinnedOptions) solver.set(o.name, o.value);
+        if (nbVar > 0) solver.reserve(nbVar);
+        for (int v = 0; v < nbVar; v++)
+            if (isProjectedVar[v]) solver.freeze(v + 1);
+        for (int i = 0; i < clauses.size(); i++) {
+            for (int j = 0; j < clauses[i].size(); j++) {
+                inInput[var(clauses[i][j])] = true;
+                solver.add(toExternal(clauses[i][j]));
+            }
+            solver.add(0);
+        }
+        // The engine holds its own copy now.
+        clauses.clear(true);
+        solved = solver.simplify(simplifyRounds);
+        if (solved != 20) {
+            for (int v = 0; v < nbVar; v++) fixedValue[v] = solver.fixed(v + 1);
+            solver.traverse_clauses(remaining);
+        }
+    }
+
+    if (solved == 20) {
+        // One empty clause over the original variables: the counter reports
+        // it like any formula without a model.
+        clauses.push();
+        res.unsat = true;
+        res.varsAfter = nbVar;
+        res.clausesAfter = 1;
+        res.projectedAfter = res.projectedBefore;
+        res.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return res;
+    }
+
+    // Kept: the projected variables and those still in a clause. A fixed
+    // non-projected variable is true in every model, so quantifying it away
+    // costs nothing; a fixed projected one keeps its unit clause.
+    vec<int> newIndex(nbVar, -1);
+    vec<bool> used(nbVar, false);
+    for (const auto& c : remaining.clauses)
+        for (int lit : c) used[(lit > 0 ? lit : -lit) - 1] = true;
+    int nbKept = 0;
+    for (int v = 0; v < nbVar; v++) {
+        if (fixedValue[v] != 0) {
+            res.fixedLiterals++;
+            if (isProjectedVar[v]) res.fixedProjected++;
+        }
+        if (isProjectedVar[v] || used[v]) newIndex[v] = nbKept++;
+        else if (inInput[v] && fixedValue[v] == 0) res.eliminated++;
+    }
+
+    for (const auto& c : remaining.clauses) {
+        // Units of fixed frozen variables come back from the traversal; they
+        // are added once below. Any other fixed literal is dropped (false) or
+        // drops its clause (true).
+        bool satisfied = false;
+        int kept = 0;
+        for (int lit : c) {
+            int f = fixedValue[(lit > 0 ? lit : -lit) - 1];
+            if (f == 0) kept++;
+            else if ((lit > 0) == (f > 0)) satisfied = true;
+        }
+        if (satisfied) continue;
+        clauses.push();
+        vec<Lit>& out = clauses.last();
+        out.capacity(kept);
+        for (int lit : c) {
+            if (fixedValue[(lit > 0 ? lit : -lit) - 1] != 0) continue;
+            Lit p = fromExternal(lit);
+            out.push(mkLit(newIndex[var(p)], sign(p)));
+        }
+    }
+    for (int v = 0; v < nbVar; v++)
+        if (isProjectedVar[v] && fixedValue[v] != 0) {
+            clauses.push();
+            clauses.last().push(mkLit(newIndex[v], fixedValue[v] < 0));
+        }
+
+    vec<double> newWeights(2 * nbKept);
+    vec<bool> newProjected(nbKept);
+    for (int v = 0; v < nbVar; v++) {
+        int n = newIndex[v];
+        if (n < 0) continue;
+        newWeights[2 * n] = weightLit[2 * v];
+        newWeights[2 * n + 1] = weightLit[2 * v + 1];
+        newProjected[n] = isProjectedVar[v];
+        res.projectedAfter += isProjectedVar[v];
+    }
+    newWeights.moveTo(weightLit);
+    newProjected.moveTo(isProjectedVar);
+
+    res.varsAfter = nbKept;
+    res.clausesAfter = clauses.size();
+    res.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return res;
+}
+
+void printPreprocessReport(const PreprocessResult& r) {
+    std::printf("c\nc \033[1m\033[35mPreprocessing \033[0m\n");
+    std::printf("c Variables: %d -> %d\n", r.varsBefore, r.varsAfter);
+    std::printf("c Clauses: %d -> %d\n", r.clausesBefore, r.clausesAfter);
+    std::printf("c Projected variables: %d -> %d\n", r.projectedBefore, r.projectedAfter);
+    std::printf("c Fixed literals: %d (%d projected)\n", r.fixedLiterals, r.fixedProjected);
+    std::printf("c Eliminated variables: %d\n", r.eliminated);
+    if (r.unsat) std::printf("c The formula has no model\n");
+    std::printf("c Preprocessing time: %lf\n", r.seconds);
+}
+
+}  // namespace pmc

@@ -1,0 +1,34 @@
+#pragma once
+// Shrinks a formula before counting without changing its weighted projected
+// count: unit propagation, failed literals, equivalent literals, subsumption,
+// strengthening, vivification and bounded variable elimination of the
+// non-projected variables, then a compact renumbering of what is left.
+#include "mtl/Vec.h"
+#include "sat/SolverTypes.h"
+
+namespace pmc {
+
+struct PreprocessResult {
+    bool unsat = false;             // the formula has no model
+    int varsBefore = 0, varsAfter = 0;
+    int clausesBefore = 0, clausesAfter = 0;
+    int projectedBefore = 0, projectedAfter = 0;
+    int fixedLiterals = 0;          // variables fixed by the formula, projected or not
+    int fixedProjected = 0;         // the projected ones among them
+    int eliminated = 0;             // non-projected variables quantified away (not fixed)
+    double seconds = 0;
+};
+
+// Replaces the formula, the literal weights and the projected flags by an
+// equivalent smaller problem over variables 0..varsAfter-1: same weighted
+// projected count, in Integer and in Float mode. A fixed projected variable
+// stays as a unit clause, so its weight is counted once; a projected
+// variable left in no clause keeps its free factor. When the formula turns
+// out to have no model, the result is the single empty clause over the
+// original variables (unsat is set).
+PreprocessResult preprocess(vec<vec<Lit> >& clauses, vec<double>& weightLit, vec<bool>& isProjectedVar);
+
+// The report lines of a preprocessing run, as comment lines on standard output.
+void printPreprocessReport(const PreprocessResult& result);
+
+}  // namespace pmc
