@@ -1,6 +1,7 @@
 // pmcount: exact projected model counter for CNF formulas.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "cli/Count.h"
@@ -48,6 +49,9 @@ using namespace pmc;
     for (int i = 2; i < argc; i++) std::fprintf(stderr, "WARNING! Extra argument ignored: %s\n", argv[i]);
 
     OptionManager optList(optCache, optAnd, rp, rpg, eqs, vh, ph, pv);
+    // "/dev/null", the default, stands for no file.
+    optList.projectedFile = std::strcmp(fpv, "/dev/null") != 0;
+    optList.weightFile = std::strcmp(wFile, "/dev/null") != 0;
 
     vec<vec<Lit> > clauses;
     vec<double> weightLit;

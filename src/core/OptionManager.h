@@ -12,6 +12,10 @@ struct OptionManager {
     const char* varHeuristic;
     const char* phaseHeuristic;
     const char* partitionHeuristic;
+    // Which side files were given: they name the kind of problem in the
+    // result lines (projected with -fpv, weighted with -wFile).
+    bool projectedFile = false;
+    bool weightFile = false;
 
     OptionManager(bool oc, bool oa, bool rp, bool rpg, bool eqs, const char* vh, const char* ph, const char* pv)
         : optCache(oc),

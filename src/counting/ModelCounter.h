@@ -15,6 +15,7 @@
 #include "core/Clock.h"
 #include "core/CountTypes.h"
 #include "core/OptionManager.h"
+#include "counting/ResultLines.h"
 #include "counting/WeightConversion.h"
 #include "heuristics/VariableSelection.h"
 #include "mtl/Vec.h"
@@ -57,8 +58,8 @@ public:
         for (int i = 0; i < cnf.size(); i++) s.addClause_(cnf[i]);
 
         if (!s.solveWithAssumptions()) {
-            std::printf("c The formula is unsatisfiable\ns 0\n");
-            std::fflush(stdout);
+            writeResult("c The formula is unsatisfiable\n" +
+                        resultComments(T(0), optList.projectedFile, optList.weightFile) + "s 0\n");
             std::exit(0);
         }
 
