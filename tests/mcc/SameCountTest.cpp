@@ -16,22 +16,24 @@ struct SameCase {
     const char* weights;  // hand-written -wFile file, nullptr: none
     bool gzip;            // compress the competition file first
     const char* solution; // known count, what follows "s "
+    const char* type;     // the problem type the result lines name
 };
 
 const SameCase kCases[] = {
-    {"show_split.cnf", "show_split.proj", nullptr, false, "12"},
-    {"ind.cnf", "ind.proj", nullptr, false, "14"},
-    {"weighted.cnf", "weighted.proj", "weighted.weights", false, "1.050000"},
-    {"weighted.cnf", "weighted.proj", "weighted.weights", true, "1.050000"},
-    {"w_lines.cnf", nullptr, "w_lines.weights", false, "3.425000"},
-    {"integer.cnf", "integer.proj", "integer.weights", false, "48"},
-    {"plain.cnf", nullptr, nullptr, false, "6"},
+    {"show_split.cnf", "show_split.proj", nullptr, false, "12", "pmc"},
+    {"ind.cnf", "ind.proj", nullptr, false, "14", "pmc"},
+    {"weighted.cnf", "weighted.proj", "weighted.weights", false, "1.050000", "pwmc"},
+    {"weighted.cnf", "weighted.proj", "weighted.weights", true, "1.050000", "pwmc"},
+    {"w_lines.cnf", nullptr, "w_lines.weights", false, "3.425000", "wmc"},
+    {"integer.cnf", "integer.proj", "integer.weights", false, "48", "pwmc"},
+    {"plain.cnf", nullptr, nullptr, false, "6", "mc"},
 };
 
 std::string data(const char* name) { return std::string(PMCOUNT_TEST_DATA) + "/mcc/" + name; }
 
-// The solution line, the mode line and the "c Number of ..." statistics:
-// the parts of the report that do not depend on file names or timing.
+// The result lines ("c s ..."), the solution line, the mode line and the
+// "c Number of ..." statistics: the parts of the report that do not depend
+// on file names or timing.
 std::string comparable(const std::string& out) {
     std::string kept;
     size_t pos = 0;
@@ -39,7 +41,7 @@ std::string comparable(const std::string& out) {
         size_t end = out.find('\n', pos);
         if (end == std::string::npos) end = out.size();
         std::string line = out.substr(pos, end - pos);
-        if (line.rfind("s ", 0) == 0 || line.rfind("c Number of ", 0) == 0 || line.find(" mode") != std::string::npos)
+        if (line.rfind("s ", 0) == 0 || line.rfind("c s ", 0) == 0 || line.rfind("c Number of ", 0) == 0 || line.find(" mode") != std::string::npos)
             kept += line + "\n";
         pos = end + 1;
     }
@@ -79,6 +81,11 @@ TEST_P(SameCount, AsPmcountWithHandWrittenSideFiles) {
     ASSERT_EQ(viaMcc.exitCode(), 0) << viaMcc.err;
     EXPECT_EQ(solutionLine(viaMcc.out), c.solution);
     EXPECT_EQ(comparable(viaMcc.out), comparable(expected.out));
+    // What competition scripts read, passed through: the type follows from
+    // the annotations, the full-precision count comes before the "s" line.
+    EXPECT_NE(viaMcc.out.find(std::string("\nc s type ") + c.type + "\nc s log10-estimate "), std::string::npos)
+        << viaMcc.out;
+    EXPECT_NE(viaMcc.out.find("\nc s exact arb "), std::string::npos) << viaMcc.out;
 }
 
 std::string caseName(const ::testing::TestParamInfo<SameCase>& info) {
