@@ -2,8 +2,9 @@
 // Checks the DIMACS reader on one input: the reader either accepts it with
 // clauses inside the header's range or rejects it with status 3, never
 // crashes, and agrees with a direct reading of the format written from the
-// rules users see (README), byte by byte. The gzip-compressed form of the
-// input must read exactly like the plain one.
+// rules users see (README), byte by byte, also on whether a line begins with
+// a competition annotation. The gzip-compressed form of the input must read
+// exactly like the plain one.
 #include <unistd.h>
 #include <zlib.h>
 
@@ -24,11 +25,12 @@ struct DimacsOutcome {
     int status = 0;  // 0: accepted
     int nbVar = 0;
     std::vector<std::vector<int> > clauses;  // DIMACS literals
+    bool annotated = false;
 
     bool operator==(const DimacsOutcome& o) const {
         // Only the status tells rejected inputs apart.
         if (status != 0 || o.status != 0) return status == o.status;
-        return nbVar == o.nbVar && clauses == o.clauses;
+        return nbVar == o.nbVar && clauses == o.clauses && annotated == o.annotated;
     }
 };
 
@@ -38,7 +40,7 @@ inline DimacsOutcome readWithProgram(const std::string& bytes) {
     FUZZ_CHECK(in != nullptr, "gzdopen failed");
     DimacsOutcome r;
     pmc::vec<pmc::vec<pmc::Lit> > clauses;
-    r.status = runReader([&] { r.nbVar = pmc::parse_DIMACS(in, clauses, file.path()); });
+    r.status = runReader([&] { r.nbVar = pmc::parse_DIMACS(in, clauses, file.path(), &r.annotated); });
     gzclose(in);
     for (int i = 0; i < clauses.size(); i++) {
         r.clauses.emplace_back();
@@ -64,11 +66,15 @@ public:
         r.status = 3;
         bool header = false;
         int maxVar = 0;
+        bool lineStart = true;
         for (;;) {
+            size_t before = pos;
             skipBlanks();
+            if (bytes.find('\n', before) < pos) lineStart = true;
             int c = peek();
             if (c < 0) break;
             if (c == 'p') {
+                lineStart = false;
                 if (bytes.compare(pos, 5, "p cnf") != 0) return r;
                 pos += 5;
                 long long nbVar, nbClause;
@@ -77,9 +83,13 @@ public:
                 r.nbVar = (int)nbVar;
                 header = true;
             } else if (c == 'c' || c == 'w') {
-                while (peek() >= 0 && peek() != '\n') pos++;
-                if (peek() == '\n') pos++;
+                size_t end = bytes.find('\n', pos);
+                if (end == std::string::npos) end = bytes.size();
+                if (lineStart && annotation(bytes.substr(pos, end - pos))) r.annotated = true;
+                pos = end < bytes.size() ? end + 1 : end;
+                lineStart = true;
             } else {
+                lineStart = false;
                 std::vector<int> clause;
                 for (;;) {
                     long long lit;
@@ -93,6 +103,7 @@ public:
                 r.clauses.push_back(clause);
             }
         }
+        if (!header) return r;
         r.status = 0;
         return r;
     }
@@ -103,6 +114,23 @@ private:
 
     int peek() const { return pos < bytes.size() ? (unsigned char)bytes[pos] : -1; }
     static bool blank(int c) { return (c >= 9 && c <= 13) || c == 32; }
+    // A line whose words begin with "c p show", "c p weight", "c ind" or "w".
+    static bool annotation(const std::string& line) {
+        std::vector<std::string> words;
+        size_t i = 0;
+        while (words.size() < 3) {
+            i = line.find_first_not_of(" \t\r\v\f", i);
+            if (i == std::string::npos) break;
+            size_t j = line.find_first_of(" \t\r\v\f", i);
+            if (j == std::string::npos) j = line.size();
+            words.push_back(line.substr(i, j - i));
+            i = j;
+        }
+        words.resize(3);
+        if (words[0] == "w") return true;
+        if (words[0] != "c") return false;
+        return words[1] == "ind" || (words[1] == "p" && (words[2] == "show" || words[2] == "weight"));
+    }
     void skipBlanks() {
         while (peek() >= 0 && blank(peek())) pos++;
     }

@@ -4,8 +4,7 @@
 // mark the variables the file lists or refuse it with status 14, and agree
 // with a direct reading of the format written from the rules users see
 // (README): lines of comma-separated pieces, each a variable number of the
-// header after optional blanks, anything after the number ignored, a comma
-// at the end of a line allowed.
+// header between optional blanks, a comma at the end of a line allowed.
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -62,6 +61,8 @@ inline ProjectedOutcome referenceProjected(const std::string& text, int nbVar) {
                 v = v * 10 + (p[k] - '0');
                 if (v > INT_MAX) return r;
             }
+            while (k < p.size() && blank(p[k])) k++;
+            if (k != p.size()) return r;
             if (neg || v == 0 || v > nbVar) return r;
             r.status = 0;
             r.projected[v - 1] = true;

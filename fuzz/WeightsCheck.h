@@ -3,8 +3,9 @@
 // variable count, the rest is the weight file. The reader must either fill
 // two finite weights per variable or refuse the file with status 13, and
 // agree with a direct reading of the format written from the rules users
-// see (README): pairs "literal weight" where each word is a whole number
-// (the literal) or a finite number (the weight), nothing else in the word.
+// see (README): pairs "literal weight" up to the end of the file, where each
+// word is a whole number (the literal) or a finite number (the weight),
+// nothing else in the word.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -50,8 +51,8 @@ inline WeightsOutcome referenceWeights(const std::string& text, int nbVar) {
     for (size_t i = 0; i < words.size(); i += 2) {
         double l, w;
         bool whole;
-        if (!number(words[i], l, whole)) break;
         r.status = 13;
+        if (!number(words[i], l, whole)) return r;
         if (!whole || !std::isfinite(l) || l != std::trunc(l) || l == 0 || std::fabs(l) > nbVar) return r;
         if (i + 1 == words.size() || !number(words[i + 1], w, whole) || !whole || !std::isfinite(w)) return r;
         r.status = 0;

@@ -56,7 +56,15 @@ using namespace pmc;
     vec<vec<Lit> > clauses;
     vec<double> weightLit;
     vec<bool> isProjectedVar;
-    int nbVar = ParserProblem::parseProblem(input, wFile, clauses, weightLit, true);
+    bool annotated = false;
+    int nbVar = ParserProblem::parseProblem(input, wFile, clauses, weightLit, true, &annotated);
+    // A competition file counted without its side files: the count goes on
+    // (scripts rely on it), but the user learns it ignores the annotations.
+    if (annotated && !optList.projectedFile && !optList.weightFile)
+        std::fprintf(stderr,
+                     "WARNING! %s holds competition annotations (c p show, c p weight, c ind, w), which pmcount "
+                     "does not read: the count ignores them; to count with them run pmcount-mcc %s\n",
+                     input, input);
     parseProjectedVariable(fpv, nbVar, isProjectedVar);
 
     bool integerMode = integralWeights(weightLit);

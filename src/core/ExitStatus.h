@@ -7,9 +7,10 @@ enum ExitStatus {
     EXIT_OK = 0,                  // normal end, also for an unsatisfiable input; help printed
     EXIT_USAGE = 1,               // unknown flag, option value out of range, input file missing or unreadable
     EXIT_PARSE_ERROR = 3,         // syntax or range error inside the DIMACS input
-    EXIT_WEIGHT_FILE = 12,        // weight file cannot be opened
+    EXIT_WEIGHT_FILE = 12,        // weight file cannot be opened or read
     EXIT_BAD_WEIGHT = 13,         // weight file content rejected
     EXIT_BAD_PROJECTION = 14,     // projected-variable file content rejected
+    EXIT_PROJECTION_FILE = 15,    // projected-variable file cannot be opened or read
     EXIT_OUT_OF_MEMORY = 20,      // memory exhausted while counting
     EXIT_CACHE_MEMORY = 30,       // a cache word array cannot grow
     EXIT_UNKNOWN_PHASE = 31,      // unknown phase heuristic name

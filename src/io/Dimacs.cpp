@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/ExitStatus.h"
 #include "io/InputRejection.h"
@@ -35,7 +36,39 @@ static int readHeader(StreamBuffer& in, int maxVar, int& nbClauseHeader) {
     return nbVar;
 }
 
-int parse_DIMACS(gzFile input_stream, vec<vec<Lit> >& clauses, const char* name) {
+// Blanks between the words of a line: white space other than the line feed.
+static bool isLineBlank(int c) { return c != '\n' && isWhitespace(c); }
+
+// Reads the next word of the current line into word, nul-terminated, and
+// stops before the line feed. Only the start of the word is kept (cap - 1
+// bytes); a longer word ends in '+', and a nul byte inside becomes '+', so
+// that neither matches a keyword by its first bytes.
+static void readWord(StreamBuffer& in, char* word, int cap) {
+    while (isLineBlank(*in)) ++in;
+    int n = 0;
+    for (; *in != EOF && *in != '\n' && !isLineBlank(*in); ++in)
+        if (n < cap - 1) word[n++] = *in == 0 ? '+' : (char)*in;
+        else word[cap - 2] = '+';
+    word[n] = '\0';
+}
+
+// Skips a comment line that starts at the current byte, and tells whether it
+// is an annotation of the model counting competition's format: a line whose
+// words begin with "c p show", "c p weight", "c ind" or "w". pmcount reads
+// them as comments, so a count that ignores them must not pass unnoticed.
+static bool skipComment(StreamBuffer& in) {
+    char w1[8], w2[8], w3[8];
+    readWord(in, w1, sizeof w1);
+    readWord(in, w2, sizeof w2);
+    readWord(in, w3, sizeof w3);
+    skipLine(in);
+    if (std::strcmp(w1, "w") == 0) return true;
+    if (std::strcmp(w1, "c") != 0) return false;
+    if (std::strcmp(w2, "ind") == 0) return true;
+    return std::strcmp(w2, "p") == 0 && (std::strcmp(w3, "show") == 0 || std::strcmp(w3, "weight") == 0);
+}
+
+int parse_DIMACS(gzFile input_stream, vec<vec<Lit> >& clauses, const char* name, bool* annotated) {
     StreamBuffer in(input_stream, name);
     vec<Lit> lits;  // the clause being read, reused for every clause
     bool header = false;
@@ -43,17 +76,25 @@ int parse_DIMACS(gzFile input_stream, vec<vec<Lit> >& clauses, const char* name)
     int nbClauseHeader = 0;
     int nbClauseRead = 0;
     int maxVar = 0;  // 1-based
+    // Annotations count only at the start of a line, not after a clause's 0.
+    bool lineStart = true;
+    if (annotated != nullptr) *annotated = false;
 
     for (;;) {
-        skipWhitespace(in);
+        for (; isWhitespace(*in); ++in)
+            if (*in == '\n') lineStart = true;
         int c = *in;
         if (c == EOF) break;
         if (c == 'p') {
             nbVar = readHeader(in, maxVar, nbClauseHeader);
             header = true;
+            lineStart = false;
         } else if (c == 'c' || c == 'w') {
-            skipLine(in);
+            bool annotation = skipComment(in);
+            if (annotation && lineStart && annotated != nullptr) *annotated = true;
+            lineStart = true;
         } else {
+            lineStart = false;
             nbClauseRead++;
             lits.clear();
             for (;;) {
@@ -79,6 +120,12 @@ int parse_DIMACS(gzFile input_stream, vec<vec<Lit> >& clauses, const char* name)
         }
     }
 
+    // An empty file, or one of comments only, is no formula: counting it as
+    // one without variables would print the count of another problem.
+    if (!header) {
+        std::fprintf(stderr, "PARSE ERROR! %s: no \"p cnf\" header.\n", name);
+        rejectInput(EXIT_PARSE_ERROR);
+    }
     if (nbClauseRead != nbClauseHeader)
         std::fprintf(stderr, "WARNING! DIMACS header mismatch: wrong number of clauses.\n");
     return nbVar;

@@ -14,10 +14,13 @@ namespace pmc {
 const int maxHeaderVariables = (INT_MAX - 1) / 2;
 
 // Appends the clauses of the file to clauses, in file order, and returns the
-// variable count of the "p cnf" header (0 when there is none and no clause).
-// Syntax errors, literals beyond the header, clauses before the header and
-// numbers beyond 32 bits end the process with status 3; name appears in
-// those messages.
-int parse_DIMACS(gzFile input_stream, vec<vec<Lit> >& clauses, const char* name = "input");
+// variable count of the "p cnf" header. Syntax errors, a missing header,
+// literals beyond the header, clauses before the header and numbers beyond
+// 32 bits end the process with status 3; name appears in those messages.
+// When annotated is given, it tells whether a line begins with an annotation
+// of the competition format ("c p show", "c p weight", "c ind", "w"), which
+// is read as a comment.
+int parse_DIMACS(gzFile input_stream, vec<vec<Lit> >& clauses, const char* name = "input",
+                 bool* annotated = nullptr);
 
 }  // namespace pmc

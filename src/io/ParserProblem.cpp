@@ -31,7 +31,7 @@ static void checkTableMemory(const char* benchName, int nbVar) {
 }
 
 int ParserProblem::parseProblem(const char* benchName, const char* fileWeights, vec<vec<Lit> >& clauses,
-                                vec<double>& weightLit, bool verb) {
+                                vec<double>& weightLit, bool verb, bool* annotated) {
     gzFile in = benchName != nullptr ? gzopen(benchName, "rb") : nullptr;
     if (in == nullptr) {
         std::printf("ERROR! Could not open file: %s\n", benchName != nullptr ? benchName : "(null)");
@@ -44,7 +44,7 @@ int ParserProblem::parseProblem(const char* benchName, const char* fileWeights, 
             gzFile f;
             ~Closer() { gzclose(f); }
         } closer{in};
-        nbVar = parse_DIMACS(in, clauses, benchName);
+        nbVar = parse_DIMACS(in, clauses, benchName, annotated);
     }
 
     if (verb) {
@@ -74,15 +74,22 @@ void ParserProblem::parseWeight(const char* fileWeights, vec<double>& weightLit,
         rejectInput(EXIT_WEIGHT_FILE);
     }
 
-    // Pairs "literal weight", separated by any white space. A word where a
-    // literal is expected ends the list; everything else that is not a
-    // literal in range followed by a finite weight is refused.
+    // Pairs "literal weight", separated by any white space, up to the end of
+    // the file. Everything that is not a literal in range followed by a
+    // finite weight is refused: a word where a literal is expected (a
+    // comment line, a stray word) would otherwise drop the weights after it.
     vec<char> lit;  // text of the current literal, kept for the messages
     for (;;) {
         if (!in.next()) break;
         char* end;
         double l = std::strtod(in.token(), &end);
-        if (end == in.token()) break;
+        if (end == in.token()) {
+            // At most 40 bytes of the word: a binary file given by mistake
+            // holds words of any length.
+            std::fprintf(stderr, "ERROR! %s, line %d: word \"%.40s%s\" where a literal is expected.\n",
+                         fileWeights, in.line(), in.token(), std::strlen(in.token()) > 40 ? "..." : "");
+            badWeights();
+        }
         lit.clear();
         for (const char* p = in.token(); *p != '\0'; p++) lit.push(*p);
         lit.push('\0');

@@ -11,9 +11,10 @@ public:
     // weightLit (two entries per variable, indexed by literal code); both
     // must be empty. With verb, prints the benchmark block. Returns the
     // header's variable count. An input that cannot be opened ends the
-    // process with status 1.
+    // process with status 1. annotated, when given, tells whether the formula
+    // carries competition annotation lines (see parse_DIMACS).
     static int parseProblem(const char* benchName, const char* fileWeights, vec<vec<Lit> >& clauses,
-                            vec<double>& weightLit, bool verb);
+                            vec<double>& weightLit, bool verb, bool* annotated = nullptr);
 
     // Sets every literal weight to 1, then reads the pairs "literal weight"
     // of fileWeights ("/dev/null": no file). Bad content ends the process

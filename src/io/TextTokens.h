@@ -8,7 +8,7 @@ namespace pmc {
 
 class TextTokens {
 public:
-    explicit TextTokens(const char* fileName) : f(std::fopen(fileName, "r")) {}
+    explicit TextTokens(const char* fileName) : f(std::fopen(fileName, "r")), lines(1), tokLine(0) {}
     ~TextTokens() {
         if (f != nullptr) std::fclose(f);
     }
@@ -20,14 +20,18 @@ public:
     // Moves to the next token; false at the end of the file.
     bool next() {
         int c;
-        do c = std::getc(f);
-        while (c != EOF && isBlank(c));
+        do {
+            c = std::getc(f);
+            if (c == '\n') lines++;
+        } while (c != EOF && isBlank(c));
         tok.clear();
         if (c == EOF) return false;
+        tokLine = lines;
         while (c != EOF && !isBlank(c)) {
             tok.push((char)c);
             c = std::getc(f);
         }
+        if (c == '\n') lines++;
         tok.push('\0');
         return true;
     }
@@ -36,10 +40,14 @@ public:
     // Its length in bytes: a nul byte inside the token ends the C string
     // early, and must not pass for the end of the token.
     int length() const { return tok.size() - 1; }
+    // The line of the current token, from 1.
+    int line() const { return tokLine; }
 
 private:
     FILE* f;
     vec<char> tok;
+    int lines;    // line of the next byte to read
+    int tokLine;  // line of the current token
 
     static bool isBlank(int c) { return (c >= 9 && c <= 13) || c == 32; }
 

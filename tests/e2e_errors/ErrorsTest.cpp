@@ -141,18 +141,91 @@ TEST(Errors, UnreadableAndMalformedInputs) {
     for (const Case& c : cases) expectEnding(c);
 }
 
-// A projected-variable file that cannot be read lists no variable: the run
-// goes on and counts with nothing projected (one assignment of no variable).
-TEST(Errors, UnreadableProjectionFileProjectsNothing) {
-    const std::string cnf = writeFile("ok.cnf", "p cnf 2 1\n1 2 0\n");
+// Inputs that were once read as something else and counted without a word:
+// each now ends with its own message and status.
+TEST(Errors, InputsThatMustNotBeMisread) {
+    const std::string cnf = writeFile("three.cnf", "p cnf 3 1\n1 2 0\n");
     const std::string dir = tempPath("proj-dir");
     mkdir(dir.c_str(), 0700);
-    for (const std::string& proj : {dir, std::string("/proc/self/mem")}) {
-        Outcome r = runPmcount({cnf, "-fpv=" + proj});
-        EXPECT_EQ(r.status, 0) << proj;
-        EXPECT_EQ(r.err, "") << proj;
-        EXPECT_NE(r.out.find("\ns 1\n"), std::string::npos) << proj;
+    const std::string typo = tempPath("typo.txt");
+    const std::string blankSeparated = writeFile("blanks.proj", "1 2 3\n");
+    const std::string letter = writeFile("letter.proj", "1,3x\n");
+    const std::string commentFirst = writeFile("comment.w", "c weights\n1 0.5\n-1 0.5\n");
+    const std::string wordInside = writeFile("word.w", "1 0.5\n-1 0.5\nnext\n2 0.25\n");
+    const std::string empty = writeFile("empty.cnf", "");
+    const std::string commentsOnly = writeFile("comments.cnf", "c p cnf 3 1\nc 1 2 0\n");
+    const std::string noProj = "ERROR! Impossible to read the file of projected variables ";
+    const std::string commas = "is not one variable number: variables are separated by commas.\n";
+
+    const Case cases[] = {
+        {"projected file missing", {cnf, "-fpv=" + typo}, {{15, Err, noProj + typo + ": No such file or directory\n", false}}, 0},
+        {"projected file is a directory", {cnf, "-fpv=" + dir}, {{15, Err, noProj + dir + ": Is a directory\n", false}}, 0},
+        {"projected file cannot be read",
+         {cnf, "-fpv=/proc/self/mem"},
+         {{15, Err, noProj + "/proc/self/mem: Input/output error\n", false}},
+         0},
+        {"projected numbers separated by blanks",
+         {cnf, "-fpv=" + blankSeparated},
+         {{14, Err, "ERROR! " + blankSeparated + ", line 1: \"1 2 3\" " + commas, false}},
+         0},
+        {"projected piece with a letter", {cnf, "-fpv=" + letter}, {{14, Err, "ERROR! " + letter + ", line 1: \"3x\" " + commas, false}}, 0},
+        {"weight file starting with a comment",
+         {cnf, "-wFile=" + commentFirst},
+         {{13, Err, "ERROR! " + commentFirst + ", line 1: word \"c\" where a literal is expected.\n", false}},
+         0},
+        {"weight file with a word inside",
+         {cnf, "-wFile=" + wordInside},
+         {{13, Err, "ERROR! " + wordInside + ", line 3: word \"next\" where a literal is expected.\n", false}},
+         0},
+        {"empty formula file", {empty}, {{3, Err, "PARSE ERROR! " + empty + ": no \"p cnf\" header.\n", false}}, 0},
+        {"formula file of comments",
+         {commentsOnly},
+         {{3, Err, "PARSE ERROR! " + commentsOnly + ": no \"p cnf\" header.\n", false}},
+         0},
+        {"integer option that is a word",
+         {cnf, "-ccmin-mode=x"},
+         {{1, Err, "ERROR! value <x> is not a number for option \"ccmin-mode\".\n", false}},
+         0},
+        {"integer option that is a word (phase saving)",
+         {cnf, "-phase-saving=x"},
+         {{1, Err, "ERROR! value <x> is not a number for option \"phase-saving\".\n", false}},
+         0},
+        {"real option NaN", {cnf, "-rinc=nan"}, {{1, Err, "ERROR! value <nan> is not a number for option \"rinc\".\n", false}}, 0},
+        {"real option NaN (decay)",
+         {cnf, "-var-decay=NaN"},
+         {{1, Err, "ERROR! value <NaN> is not a number for option \"var-decay\".\n", false}},
+         0},
+        {"real option NaN (gc)", {cnf, "-gc-frac=nan"}, {{1, Err, "ERROR! value <nan> is not a number for option \"gc-frac\".\n", false}}, 0},
+    };
+    for (const Case& c : cases) expectEnding(c);
+}
+
+// A competition-format file given to pmcount itself: its projection and
+// weights are comments to pmcount. The count goes on as before (stored
+// command lines keep working), with one warning that names the way to count
+// the annotations; with a side file given, the user has chosen, and nothing
+// is said.
+TEST(Errors, CompetitionAnnotationsWithoutSideFilesWarn) {
+    const std::string text = "p cnf 3 1\nc p show 1 0\nc p weight 2 0.5 0\n1 2 0\n";
+    const std::string cnf = writeFile("annotated.cnf", text);
+    const std::string gz = writeGzFile("annotated.cnf.gz", text);
+    const std::string proj = writeFile("annotated.proj", "1\n");
+    for (const std::string& file : {cnf, gz}) {
+        Outcome r = runPmcount({file});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_NE(r.out.find("\ns 6\n"), std::string::npos) << r.out;  // as before: every variable, weight 1
+        EXPECT_EQ(r.err, "WARNING! " + file +
+                             " holds competition annotations (c p show, c p weight, c ind, w), which pmcount does "
+                             "not read: the count ignores them; to count with them run pmcount-mcc " +
+                             file + "\n");
     }
+    Outcome r = runPmcount({cnf, "-fpv=" + proj});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("\ns 2\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "");
+    r = runPmcount({writeFile("plain.cnf", "p cnf 3 1\nc a comment\n1 2 0 c p show 1 0\n")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
 }
 
 // Exhausted memory at every stage of a run: the address space is capped at

@@ -16,11 +16,11 @@ typedef std::vector<std::vector<int> > Clauses;  // DIMACS literals
 
 // Parses path, returns the header's variable count and the clauses as
 // DIMACS literals.
-static int parseFile(const std::string& path, Clauses& out) {
+static int parseFile(const std::string& path, Clauses& out, bool* annotated = nullptr) {
     gzFile in = gzopen(path.c_str(), "rb");
     EXPECT_NE(in, nullptr) << path;
     vec<vec<Lit> > clauses;
-    int nbVar = parse_DIMACS(in, clauses, path.c_str());
+    int nbVar = parse_DIMACS(in, clauses, path.c_str(), annotated);
     gzclose(in);
     out.clear();
     for (int i = 0; i < clauses.size(); i++) {
@@ -103,11 +103,41 @@ TEST(Dimacs, LargeInputAcrossTheChunkBoundary) {
                      "WARNING! DIMACS header mismatch: wrong number of clauses.\n");
 }
 
-TEST(Dimacs, EmptyInputHasNoVariables) {
-    for (const char* text : {"", "c only a comment\n", "\n\n"}) {
-        Clauses c;
-        EXPECT_EQ(parseFile(writeFile("empty.cnf", text), c), 0);
-        EXPECT_TRUE(c.empty());
+TEST(Dimacs, HeaderWithoutVariablesOrClauses) {
+    Clauses c;
+    EXPECT_EQ(parseFile(writeFile("empty.cnf", "c nothing\np cnf 0 0\n"), c), 0);
+    EXPECT_TRUE(c.empty());
+}
+
+// Lines of the competition format are read as comments; the reader tells
+// whether there were any, so that the count is not taken for one with the
+// projection and weights they state.
+TEST(Dimacs, CompetitionAnnotationsAreNoticed) {
+    struct Case {
+        std::string text;
+        bool annotated;
+    };
+    const Case cases[] = {
+        {"p cnf 2 1\nc p show 1 0\n1 2 0\n", true},
+        {"p cnf 2 1\n1 2 0\nc p weight -1 0.5 0", true},  // last line, no line end
+        {"c ind 2 0\np cnf 2 1\n1 2 0\n", true},
+        {"p cnf 2 1\nw 1 0.3\n1 2 0\n", true},
+        {"p cnf 2 1\n  c\tp   show 1 0\r\n1 2 0\n", true},  // any blanks between the words
+        {"p cnf 2 1\n1 2 0\n", false},
+        {"c a comment\nc p\nc\np cnf 2 1\n1 2 0\n", false},
+        {"p cnf 2 1\nc p shows 1 0\nc pshow\nc p weights\nweight 1\nc index\ncp show 1 0\n1 2 0\n", false},
+        {"p cnf 2 1\nc c p show 1 0\nc the p show line\n1 2 0\n", false},
+        {"p cnf 2 1\n1 2 0 c p show 1 0\n", false},  // after a clause: not the start of a line
+        {std::string("p cnf 2 1\nc\0 p show 1 0\nw\0 1 0.5\n1 2 0\n", 39), false},  // nul bytes inside words
+        {"p cnf 2 2\n1 2 0 c p show 1 0\nc p show 2 0\n-1 0\n", true},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& path : {writeFile("ann.cnf", c.text), writeGzFile("ann.cnf.gz", c.text)}) {
+            Clauses clauses;
+            bool annotated = !c.annotated;
+            parseFile(path, clauses, &annotated);
+            EXPECT_EQ(annotated, c.annotated) << c.text;
+        }
     }
 }
 
@@ -156,6 +186,10 @@ TEST(Dimacs, RejectedInputsEndWithStatusThree) {
          "PARSE ERROR! %s: too large variable count 1073741824 in the \"p cnf\" header.\n"},
         {"p cnf 5 2\n1 -5 0\np cnf 4 2\n2 0\n", nullptr,
          "PARSE ERROR! %s: header of 4 variables after a clause on variable 5.\n"},
+        // No formula at all: not a formula without variables.
+        {"", nullptr, "PARSE ERROR! %s: no \"p cnf\" header.\n"},
+        {"\n\r\n\t", nullptr, "PARSE ERROR! %s: no \"p cnf\" header.\n"},
+        {"c only a comment\nc p show 1 0\nw 1 0.5", nullptr, "PARSE ERROR! %s: no \"p cnf\" header.\n"},
     };
     for (const Case& c : cases) {
         std::string path = writeFile("bad.cnf", c.text);

@@ -76,8 +76,7 @@ TEST(ParserProblem, WeightFilePairs) {
         {"1 2 1 5 -4 -3", "5 1 1 1 1 1 1 -3 "},          // a later pair replaces an earlier one
         {"2.0 7 +1 1e1", "10 1 7 1 1 1 1 1 "},            // integral literals written as reals
         {"", "1 1 1 1 1 1 1 1 "},
-        {"weights 1 2", "1 1 1 1 1 1 1 1 "},  // a word ends the list
-        {"1 3 c 2 9", "3 1 1 1 1 1 1 1 "},
+        {"\n \r\n\t", "1 1 1 1 1 1 1 1 "},
         {"-1 0 4 1e-3", "1 0 1 1 1 1 0.001 1 "},
     };
     for (const Case& c : cases) {
@@ -145,6 +144,32 @@ TEST(ParserProblem, BadWeightFilesEndWithStatusThirteen) {
     Captured r = readWeights("1 0.5", 0, path);  // a header without variables
     EXPECT_EQ(r.status, 13);
     EXPECT_EQ(r.err, "ERROR! " + path + ": literal 1 is beyond the 0 variables of the header.\n");
+}
+
+// A word where a literal is expected (a comment line, a stray word) would
+// silently drop every weight from there on: refused, with its line.
+TEST(ParserProblem, WordWhereALiteralIsExpectedEndsWithStatusThirteen) {
+    struct Case {
+        std::string text;
+        const char* err;  // after "ERROR! <path>, line "
+    };
+    const Case cases[] = {
+        {"c weights\n1 0.5\n", "1: word \"c\" where a literal is expected.\n"},
+        {"weights 1 2", "1: word \"weights\" where a literal is expected.\n"},
+        {"1 3\n\n2 9 c 2 9\n", "3: word \"c\" where a literal is expected.\n"},
+        {"1 0.5\r\n-1 0.5\r\n%\r\n", "3: word \"%\" where a literal is expected.\n"},
+        {"1 0.5\n\n\n  x", "4: word \"x\" where a literal is expected.\n"},
+        {"1 0.5 # note\n", "1: word \"#\" where a literal is expected.\n"},
+        {std::string("\0x 1 2", 6), "1: word \"\" where a literal is expected.\n"},
+        {"1 2\n" + std::string(100, 'z'),
+         "2: word \"zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz...\" where a literal is expected.\n"},
+    };
+    for (const Case& c : cases) {
+        std::string path;
+        Captured r = readWeights(c.text, 4, path);
+        EXPECT_EQ(r.status, 13) << c.text;
+        EXPECT_EQ(r.err, "ERROR! " + path + ", line " + c.err) << c.text;
+    }
 }
 
 TEST(ParserProblem, NulByteInsideAWordIsRefused) {

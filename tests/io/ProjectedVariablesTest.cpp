@@ -32,7 +32,7 @@ TEST(ProjectedVariables, AcceptedFiles) {
         {"1,3\n5", "101010"},
         {"1,3\n5\n", "101010"},
         {"  2,\t4\r\n6\r\n", "010101"},  // leading blanks, CR line ends
-        {"1 2 3\n", "100000"},            // blank-separated: only the first number
+        {"1 ,2\t, 3 \r\n", "111000"},    // blanks after a number
         {"+2,2,2", "010000"},
         {"3,1,\n", "101000"},  // a comma that ends the line
         {"6", "000001"},
@@ -46,14 +46,24 @@ TEST(ProjectedVariables, NoFileProjectsEverything) {
     EXPECT_EQ(readProjected("/dev/null", 0), "");
 }
 
-TEST(ProjectedVariables, UnreadableFileProjectsNothingSilently) {
+// A mistyped name must not count with no variable projected.
+TEST(ProjectedVariables, UnreadableFileEndsWithStatusFifteen) {
     std::string dir = tempPath("proj-dir");
     mkdir(dir.c_str(), 0700);
-    for (const std::string& path : {tempPath("no-such.proj"), dir}) {
-        Captured r = runCaptured([&] { std::printf("%s", readProjected(path, 3).c_str()); });
-        EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.out, "000");
-        EXPECT_EQ(r.err, "");
+    struct Case {
+        std::string path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {tempPath("no-such.proj"), "No such file or directory"},
+        {dir, "Is a directory"},
+        {"/proc/self/mem", "Input/output error"},  // opens, but the first read fails
+    };
+    for (const Case& c : cases) {
+        Captured r = runCaptured([&] { readProjected(c.path, 3); });
+        EXPECT_EQ(r.status, 15) << c.path;
+        EXPECT_EQ(r.out, "") << c.path;
+        EXPECT_EQ(r.err, "ERROR! Impossible to read the file of projected variables " + c.path + ": " + c.reason + "\n");
     }
 }
 
@@ -71,6 +81,12 @@ TEST(ProjectedVariables, BadPiecesEndWithStatusFourteen) {
         {",1", "1: \"\" is not a variable number.\n"},
         {"1,x", "1: \"x\" is not a variable number.\n"},
         {"var 1", "1: \"var 1\" is not a variable number.\n"},
+        // Anything after the number: several numbers on a line, a typo.
+        {"1 2 3", "1: \"1 2 3\" is not one variable number: variables are separated by commas.\n"},
+        {"1,2\n3x\r\n", "2: \"3x\" is not one variable number: variables are separated by commas.\n"},
+        {"2\t-4", "1: \"2\t-4\" is not one variable number: variables are separated by commas.\n"},
+        {"1;2", "1: \"1;2\" is not one variable number: variables are separated by commas.\n"},
+        {"0x1", "1: \"0x1\" is not one variable number: variables are separated by commas.\n"},
         {"2\n-", "2: \"-\" is not a variable number.\n"},
         {"0", "1: \"0\" is not a positive variable number.\n"},
         {"1,-3", "1: \"-3\" is not a positive variable number.\n"},
