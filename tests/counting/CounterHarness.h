@@ -8,6 +8,7 @@
 #include "core/OptionManager.h"
 #include "counting/ModelCounter.h"
 #include "counting/ProjectedModelCounter.h"
+#include "preprocessing/Preprocessor.h"
 
 namespace testutil {
 
@@ -20,6 +21,7 @@ struct Config {
     const char* vh;
     const char* ph;
     const char* pv;
+    bool pre = false;  // the projected counter gets the preprocessed formula
 
     pmc::OptionManager options() const { return pmc::OptionManager(cache, true, rp, rpg, eqs, vh, ph, pv); }
 };
@@ -37,6 +39,7 @@ inline std::vector<Config> allConfigs() {
         {"JW-TS", true, false, true, true, "JW-TS", "POLARITY", "YES"},
         {"MOM", true, false, true, true, "MOM", "OCCURRENCE", "YES"},
         {"no-cache-no-part", false, true, false, false, "DLCS", "OCCURRENCE", "NO"},
+        {"pre", true, false, true, true, "VSADS", "TRUE", "YES", true},
     };
 }
 
@@ -57,8 +60,9 @@ struct CounterInput {
     pmc::vec<double> weights;
     pmc::vec<bool> projected;
     pmc::OptionManager opts;
+    bool pre;  // preprocess before the projected counter is built
 
-    CounterInput(const Instance& in, const Config& cfg) : opts(cfg.options()) {
+    CounterInput(const Instance& in, const Config& cfg) : opts(cfg.options()), pre(cfg.pre) {
         toInput(in, clauses, weights, projected);
     }
 };
@@ -73,6 +77,10 @@ std::unique_ptr<pmc::ModelCounter<T> > makeModelCounter(CounterInput& input) {
 template <class T>
 std::unique_ptr<pmc::ProjectedModelCounter<T> > makeProjectedCounter(CounterInput& input) {
     StdoutSilencer quiet;
+    if (input.pre) {
+        pmc::preprocess(input.clauses, input.weights, input.projected);
+        input.pre = false;
+    }
     return std::unique_ptr<pmc::ProjectedModelCounter<T> >(
         new pmc::ProjectedModelCounter<T>(input.clauses, input.weights, input.opts, input.projected));
 }

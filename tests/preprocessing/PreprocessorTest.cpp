@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <boost/multiprecision/gmp.hpp>
+#include <random>
+
+#include "common/RandomFormula.h"
+#include "preprocessing/Preprocessor.h"
+
+using namespace pmc;
+using namespace testutil;
+
+namespace {
+
+typedef boost::multiprecision::mpq_rational Exact;
+
+// Preprocesses a copy of the instance and returns the problem the counter
+// would get, in the same form.
+Instance preprocessed(const Instance& in, PreprocessResult& res) {
+    vec<vec<Lit> > clauses;
+    vec<double> weights;
+    vec<bool> projected;
+    for (const auto& c : in.clauses) {
+        clauses.push();
+        for (int l : c) clauses.last().push(mkLit((l > 0 ? l : -l) - 1, l < 0));
+    }
+    for (double w : in.weights) weights.push(w);
+    for (bool p : in.projected) projected.push(p);
+    res = preprocess(clauses, weights, projected);
+
+    Instance out;
+    out.nbVar = projected.size();
+    EXPECT_EQ(weights.size(), 2 * out.nbVar);
+    for (int i = 0; i < clauses.size(); i++) {
+        out.clauses.emplace_back();
+        for (int j = 0; j < clauses[i].size(); j++) {
+            Lit p = clauses[i][j];
+            EXPECT_LT(var(p), out.nbVar);
+            out.clauses.back().push_back(sign(p) ? -(var(p) + 1) : var(p) + 1);
+        }
+    }
+    for (int i = 0; i < weights.size(); i++) out.weights.push_back(weights[i]);
+    for (int i = 0; i < projected.size(); i++) out.projected.push_back(projected[i]);
+    EXPECT_EQ(res.varsAfter, out.nbVar);
+    EXPECT_EQ(res.clausesAfter, (int)out.clauses.size());
+    return out;
+}
+
+Instance make(int nbVar, std::vector<std::vector<int> > clauses, std::vector<int> projected,
+              std::vector<double> weights = {}) {
+    Instance in;
+    in.nbVar = nbVar;
+    in.clauses = clauses;
+    in.projected.assign(nbVar, projected.empty());
+    for (int v : projected) in.projected[v - 1] = true;
+    in.weights = weights.empty() ? std::vector<double>(2 * nbVar, 1.0) : weights;
+    return in;
+}
+
+}  // namespace
+
+// Each case: the count is unchanged, and the reduced problem has the
+// expected size (variables, clauses, projected variables, fixed literals,
+// eliminated variables).
+TEST(Preprocessor, EachStepKeepsTheWeightedProjectedCount) {
+    struct Case {
+        const char* what;
+        Instance in;
+        int vars, clauses, projected, fixed, eliminated;
+    } cases[] = {
+        {"a fixed projected literal stays as a unit: its weight counts once",
+         make(2, {{1}, {1, 2}}, {1, 2}, {3, 5, 2, 7}), 2, 1, 2, 1, 0},
+        {"a fixed hidden literal is dropped at no cost",
+         make(3, {{2}, {1, -2, 3}}, {1, 3}, {2, 3, 9, 9, 5, 7}), 2, 1, 2, 1, 0},
+        {"a hidden variable is resolved away", make(3, {{1, 3}, {2, -3}}, {1, 2}, {2, 3, 5, 7, 9, 9}), 2, 1, 2, 0,
+         1},
+        {"two equivalent projected variables both keep their weights",
+         make(2, {{-1, 2}, {1, -2}}, {1, 2}, {2, 3, 5, 7}), 2, 2, 2, 0, 0},
+        {"a hidden variable equivalent to a projected one is substituted",
+         make(3, {{-1, 3}, {1, -3}, {3, 2}}, {1, 2}, {2, 3, 5, 7, 11, 13}), 2, 1, 2, 0, 1},
+        {"a projected variable in no clause keeps its free factor",
+         make(3, {{1, 2}}, {1, 2, 3}, {1, 1, 1, 1, 0.25, 0.5}), 3, 1, 3, 0, 0},
+        {"hidden variables in no clause leave the numbering", make(4, {{2, 4}}, {2, 4}), 2, 1, 2, 0, 0},
+        {"a failed literal fixes its variable", make(3, {{1, 2}, {1, -2}, {2, 3}}, {1, 2, 3}), 3, 2, 3, 1, 0},
+        {"a subsumed clause goes", make(3, {{1, 2}, {1, 2, 3}}, {1, 2, 3}), 3, 1, 3, 0, 0},
+        {"hidden clauses that force a projected literal",
+         make(3, {{2, 3}, {2, -3}, {1, -2}}, {1}, {3, 4, 1, 1, 1, 1}), 1, 1, 1, 2, 1},
+        {"no clause at all", make(2, {}, {1}, {2, 3, 4, 5}), 1, 0, 1, 0, 0},
+        {"every variable hidden", make(2, {{1, 2}}, {}, {}), 0, 0, 0, 0, 2},
+    };
+    for (auto& c : cases) {
+        if (c.what == std::string("every variable hidden")) c.in.projected.assign(2, false);
+        PreprocessResult res;
+        Instance out = preprocessed(c.in, res);
+        EXPECT_EQ(bruteForceCount<Exact>(out), bruteForceCount<Exact>(c.in)) << c.what << "\n" << describe(out);
+        EXPECT_FALSE(res.unsat) << c.what;
+        EXPECT_EQ(res.varsAfter, c.vars) << c.what << "\n" << describe(out);
+        EXPECT_EQ(res.clausesAfter, c.clauses) << c.what << "\n" << describe(out);
+        EXPECT_EQ(res.projectedAfter, c.projected) << c.what;
+        EXPECT_EQ(res.fixedLiterals, c.fixed) << c.what;
+        EXPECT_EQ(res.eliminated, c.eliminated) << c.what;
+    }
+}
+
+TEST(Preprocessor, NoModelLeavesOneEmptyClauseOverTheOriginalVariables) {
+    const Instance cases[] = {
+        make(3, {{1, 2}, {-1}, {-2}, {3}}, {1, 3}),
+        make(2, {{1}, {}}, {}),
+        make(4, {{1, 3}, {1, -3}, {-1, 4}, {-1, -4}, {2}}, {2}),  // needs probing or elimination
+    };
+    for (const Instance& in : cases) {
+        PreprocessResult res;
+        Instance out = preprocessed(in, res);
+        EXPECT_TRUE(res.unsat) << describe(in);
+        EXPECT_EQ(out.nbVar, in.nbVar);
+        ASSERT_EQ(out.clauses.size(), 1u);
+        EXPECT_TRUE(out.clauses[0].empty());
+        EXPECT_EQ(out.weights, in.weights);
+        EXPECT_EQ(out.projected, in.projected);
+    }
+}
+
+// The reduced problem has exactly the count of the original one, in exact
+// rationals, on random formulas of every weight kind and on projected
+// variables defined from hidden ones.
+TEST(Preprocessor, RandomFormulasKeepTheirExactCount) {
+    std::mt19937 rng(18);
+    const WeightKind kinds[] = {WeightKind::None, WeightKind::Integer, WeightKind::Fraction};
+    for (int r = 0; r < 1000; r++) {
+        Instance in = r % 3 == 2 ? randomDefinedInstance(rng, 10, 4) : randomInstance(rng, 14, kinds[r % 3], r % 4 == 0);
+        if (r % 3 == 2 && r % 2)
+            for (double& w : in.weights) w = (double)(rng() % 9) / 4.0;
+        PreprocessResult res;
+        Instance out = preprocessed(in, res);
+        ASSERT_EQ(bruteForceCount<Exact>(out), bruteForceCount<Exact>(in))
+            << "round " << r << "\n" << describe(in) << "reduced to\n" << describe(out);
+        ASSERT_LE(out.nbVar, in.nbVar);
+    }
+}
