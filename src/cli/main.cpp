@@ -20,6 +20,15 @@
 
 using namespace pmc;
 
+// Whether an argument sets the string option name, whatever the value
+// ("-name=/dev/null" included). Looked at before the parser removes options.
+static bool optionGiven(int argc, char** argv, const char* name) {
+    size_t n = std::strlen(name);
+    for (int i = 1; i < argc; i++)
+        if (argv[i][0] == '-' && std::strncmp(argv[i] + 1, name, n) == 0 && argv[i][1 + n] == '=') return true;
+    return false;
+}
+
 // Ends the process itself: what was built for the run is not torn down, the
 // exit releases it at once.
 [[noreturn]] static void run(int argc, char** argv) {
@@ -42,6 +51,10 @@ using namespace pmc;
     StringOption fpv("fpv", "File where we can find the projected variables", cat, "/dev/null");
     PrecisionOption precision("precision", "The precision used for the mpf_class", cat, 128);
 
+    // Competition annotations are warned about only when the user has said
+    // nothing about side files (pmcount-mcc says -wFile=/dev/null when the
+    // weight lines it read leave every weight 1).
+    bool sideFilesGiven = optionGiven(argc, argv, "fpv") || optionGiven(argc, argv, "wFile");
     parseOptions(argc, argv, true);
     precision.check();
 
@@ -60,7 +73,7 @@ using namespace pmc;
     int nbVar = ParserProblem::parseProblem(input, wFile, clauses, weightLit, true, &annotated);
     // A competition file counted without its side files: the count goes on
     // (scripts rely on it), but the user learns it ignores the annotations.
-    if (annotated && !optList.projectedFile && !optList.weightFile)
+    if (annotated && !sideFilesGiven)
         std::fprintf(stderr,
                      "WARNING! %s holds competition annotations (c p show, c p weight, c ind, w), which pmcount "
                      "does not read: the count ignores them; to count with them run pmcount-mcc %s\n",

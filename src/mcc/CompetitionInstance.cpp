@@ -157,6 +157,7 @@ CompetitionInstance AnnotationReader::resolve() {
     CompetitionInstance out;
     out.nbVars = static_cast<int>(nbVars_);
     out.hasProjection = hasProjection_;
+    out.hasWeightLines = !settings_.empty();
 
     for (const VariableMention& m : projected_) {
         checkRange(m.var, m.line, "projected variable");

@@ -21,6 +21,9 @@ struct CompetitionInstance {
     bool hasProjection = false;
     std::vector<int> projected;           // 1-based, increasing, no repeats
     std::vector<VariableWeight> weights;  // increasing var; unweighted ones left out
+    // True when at least one weight line was seen, also when every weight
+    // it sets is 1 and weights stays empty.
+    bool hasWeightLines = false;
 };
 
 // Reads the annotations of a plain or gzip CNF file:

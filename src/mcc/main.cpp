@@ -100,6 +100,9 @@ int writeSideFiles(const CommandLine& cl, const CompetitionInstance& inst) {
     std::string pmcount = locatePmcount();
     std::vector<std::string> args = {pmcount, cl.file};
     if (!needsProjectionFile(inst) && !needsWeightFile(inst)) {
+        // Weight lines that leave every weight 1 need no file; saying so
+        // keeps pmcount from warning that it does not read them.
+        if (inst.hasWeightLines) args.push_back("-wFile=/dev/null");
         // Nothing to clean up afterwards: become pmcount.
         args.insert(args.end(), cl.options.begin(), cl.options.end());
         std::vector<char*> argv;

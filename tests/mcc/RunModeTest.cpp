@@ -78,6 +78,28 @@ TEST_F(RunMode, WithoutAnnotationsPmcountGetsNoSideFile) {
     EXPECT_TRUE(tmpIsEmpty());
 }
 
+// Weight lines that leave every weight 1 need no weight file; pmcount is told
+// that there is none, so that it does not warn about lines it does not read.
+TEST_F(RunMode, NeutralWeightLinesGiveAnExplicitNoWeightFile) {
+    for (const char* text : {"p cnf 2 1\nw 1 -1\n1 2 0\n", "p cnf 2 1\nc p weight 1 1 0\nc p weight -1 1 0\n1 2 0\n"}) {
+        writeFile(cnf_, text);
+        RunResult r = runProgram({PMCOUNT_MCC_BIN, cnf_, "-rp"}, env("exit0"));
+        EXPECT_EQ(r.exitCode(), 0) << text;
+        // The fake lists the (empty) file it was named.
+        EXPECT_EQ(r.out, "arg " + cnf_ + "\narg -wFile=/dev/null\narg -rp\ndir /dev 755\n== /dev/null\n") << text;
+        EXPECT_TRUE(tmpIsEmpty());
+    }
+}
+
+TEST_F(RunMode, RealPmcountDoesNotWarnAboutAnnotationsItWasGiven) {
+    for (const char* text : {"p cnf 2 1\nw 1 -1\n1 2 0\n", "p cnf 2 1\nc p show 1 0\nc p weight 2 0.5 0\n1 2 0\n"}) {
+        writeFile(cnf_, text);
+        RunResult r = runProgram({PMCOUNT_MCC_BIN, cnf_}, {{"PMCOUNT", PMCOUNT_BIN}, {"TMPDIR", dir_ / "tmp"}});
+        EXPECT_EQ(r.exitCode(), 0) << text << r.err;
+        EXPECT_EQ(r.err, "") << text;
+    }
+}
+
 TEST_F(RunMode, ExitStatusAndStreamsPassThrough) {
     for (int status : {0, 1, 3, 12, 20, 31}) {
         RunResult r = runProgram({PMCOUNT_MCC_BIN, cnf_}, env("exit" + std::to_string(status)));
