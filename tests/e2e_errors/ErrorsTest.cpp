@@ -223,6 +223,10 @@ TEST(Errors, CompetitionAnnotationsWithoutSideFilesWarn) {
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("\ns 2\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.err, "");
+    r = runPmcount({cnf, "-wFile=/dev/null"});  // "no weight file", said explicitly
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("\ns 6\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "");
     r = runPmcount({writeFile("plain.cnf", "p cnf 3 1\nc a comment\n1 2 0 c p show 1 0\n")});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
