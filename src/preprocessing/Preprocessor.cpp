@@ -1,5 +1,7 @@
 #include "preprocessing/Preprocessor.h"
 
+#include "preprocessing/ProjectedEquivalences.h"
+
 #include <cadical.hpp>
 
 #include <chrono>
@@ -132,12 +134,35 @@ PreprocessResult preprocess(vec<vec<Lit> >& clauses, vec<double>& weightLit, vec
         return res;
     }
 
-    // Kept: the projected variables and those still in a clause. A fixed
-    // non-projected variable is true in every model, so quantifying it away
-    // costs nothing; a fixed projected one keeps its unit clause.
+    // Fixed literals leave the clauses: a false one is dropped, a true one
+    // drops its clause. Units of fixed frozen variables come back from the
+    // traversal too; they are added once at the end.
+    std::vector<std::vector<int> > rest;
+    rest.reserve(remaining.clauses.size());
+    for (auto& c : remaining.clauses) {
+        bool satisfied = false;
+        size_t n = 0;
+        for (int lit : c) {
+            int f = fixedValue[(lit > 0 ? lit : -lit) - 1];
+            if (f == 0) c[n++] = lit;
+            else if ((lit > 0) == (f > 0)) satisfied = true;
+        }
+        if (satisfied) continue;
+        c.resize(n);
+        rest.push_back(std::move(c));
+    }
+    remaining.clauses.clear();
+
+    vec<int> replacement;
+    res.mergedProjected = mergeProjectedEquivalences(rest, weightLit, isProjectedVar, replacement);
+
+    // Kept: the projected variables not merged into another, and those still
+    // in a clause. A fixed non-projected variable has the same value in every
+    // model, so quantifying it away costs nothing; a fixed projected one
+    // keeps its unit clause.
     vec<int> newIndex(nbVar, -1);
     vec<bool> used(nbVar, false);
-    for (const auto& c : remaining.clauses)
+    for (const auto& c : rest)
         for (int lit : c) used[(lit > 0 ? lit : -lit) - 1] = true;
     int nbKept = 0;
     for (int v = 0; v < nbVar; v++) {
@@ -145,27 +170,15 @@ PreprocessResult preprocess(vec<vec<Lit> >& clauses, vec<double>& weightLit, vec
             res.fixedLiterals++;
             if (isProjectedVar[v]) res.fixedProjected++;
         }
-        if (isProjectedVar[v] || used[v]) newIndex[v] = nbKept++;
-        else if (inInput[v] && fixedValue[v] == 0) res.eliminated++;
+        if ((isProjectedVar[v] && replacement[v] == 0) || used[v]) newIndex[v] = nbKept++;
+        else if (!isProjectedVar[v] && inInput[v] && fixedValue[v] == 0) res.eliminated++;
     }
 
-    for (const auto& c : remaining.clauses) {
-        // Units of fixed frozen variables come back from the traversal; they
-        // are added once below. Any other fixed literal is dropped (false) or
-        // drops its clause (true).
-        bool satisfied = false;
-        int kept = 0;
-        for (int lit : c) {
-            int f = fixedValue[(lit > 0 ? lit : -lit) - 1];
-            if (f == 0) kept++;
-            else if ((lit > 0) == (f > 0)) satisfied = true;
-        }
-        if (satisfied) continue;
+    for (const auto& c : rest) {
         clauses.push();
         vec<Lit>& out = clauses.last();
-        out.capacity(kept);
+        out.capacity((int)c.size());
         for (int lit : c) {
-            if (fixedValue[(lit > 0 ? lit : -lit) - 1] != 0) continue;
             Lit p = fromExternal(lit);
             out.push(mkLit(newIndex[var(p)], sign(p)));
         }
@@ -202,6 +215,7 @@ void printPreprocessReport(const PreprocessResult& r) {
     std::printf("c Projected variables: %d -> %d\n", r.projectedBefore, r.projectedAfter);
     std::printf("c Fixed literals: %d (%d projected)\n", r.fixedLiterals, r.fixedProjected);
     std::printf("c Eliminated variables: %d\n", r.eliminated);
+    std::printf("c Merged projected variables: %d\n", r.mergedProjected);
     if (r.unsat) std::printf("c The formula has no model\n");
     std::printf("c Preprocessing time: %lf\n", r.seconds);
 }

@@ -2,7 +2,8 @@
 // Shrinks a formula before counting without changing its weighted projected
 // count: unit propagation, failed literals, equivalent literals, subsumption,
 // strengthening, vivification and bounded variable elimination of the
-// non-projected variables, then a compact renumbering of what is left.
+// non-projected variables, merging of equivalent projected variables, then a
+// compact renumbering of what is left.
 #include "mtl/Vec.h"
 #include "sat/SolverTypes.h"
 
@@ -16,6 +17,7 @@ struct PreprocessResult {
     int fixedLiterals = 0;          // variables fixed by the formula, projected or not
     int fixedProjected = 0;         // the projected ones among them
     int eliminated = 0;             // non-projected variables quantified away (not fixed)
+    int mergedProjected = 0;        // projected variables merged into an equivalent one
     double seconds = 0;
 };
 

@@ -60,32 +60,39 @@ Instance make(int nbVar, std::vector<std::vector<int> > clauses, std::vector<int
 
 // Each case: the count is unchanged, and the reduced problem has the
 // expected size (variables, clauses, projected variables, fixed literals,
-// eliminated variables).
+// eliminated variables, merged projected variables).
 TEST(Preprocessor, EachStepKeepsTheWeightedProjectedCount) {
     struct Case {
         const char* what;
         Instance in;
-        int vars, clauses, projected, fixed, eliminated;
+        int vars, clauses, projected, fixed, eliminated, merged;
     } cases[] = {
         {"a fixed projected literal stays as a unit: its weight counts once",
-         make(2, {{1}, {1, 2}}, {1, 2}, {3, 5, 2, 7}), 2, 1, 2, 1, 0},
+         make(2, {{1}, {1, 2}}, {1, 2}, {3, 5, 2, 7}), 2, 1, 2, 1, 0, 0},
         {"a fixed hidden literal is dropped at no cost",
-         make(3, {{2}, {1, -2, 3}}, {1, 3}, {2, 3, 9, 9, 5, 7}), 2, 1, 2, 1, 0},
-        {"a hidden variable is resolved away", make(3, {{1, 3}, {2, -3}}, {1, 2}, {2, 3, 5, 7, 9, 9}), 2, 1, 2, 0,
-         1},
-        {"two equivalent projected variables both keep their weights",
-         make(2, {{-1, 2}, {1, -2}}, {1, 2}, {2, 3, 5, 7}), 2, 2, 2, 0, 0},
+         make(3, {{2}, {1, -2, 3}}, {1, 3}, {2, 3, 9, 9, 5, 7}), 2, 1, 2, 1, 0, 0},
+        {"a hidden variable is resolved away", make(3, {{1, 3}, {2, -3}}, {1, 2}, {2, 3, 5, 7, 9, 9}), 2, 1, 2, 0, 1,
+         0},
+        {"two equivalent projected variables merge, weights multiplied",
+         make(2, {{-1, 2}, {1, -2}}, {1, 2}, {2, 3, 5, 7}), 1, 0, 1, 0, 0, 1},
+        {"two opposite projected variables merge, weights crossed",
+         make(3, {{1, 2}, {-1, -2}, {2, 3}}, {1, 2, 3}, {2, 3, 5, 7, 0.5, 0.25}), 2, 1, 2, 0, 0, 1},
+        {"a chain of equivalences merges into one variable",
+         make(4, {{-1, 2}, {1, -2}, {2, 3}, {-2, -3}, {-3, 4}, {3, -4}}, {1, 2, 3, 4}, {2, 3, 5, 7, 11, 13, 1, 2}), 1, 0,
+         1, 0, 0, 3},
+        {"equivalent projected variables whose weight products would round stay apart",
+         make(2, {{-1, 2}, {1, -2}}, {1, 2}, {0.1, 0.3, 0.7, 0.9}), 2, 2, 2, 0, 0, 0},
         {"a hidden variable equivalent to a projected one is substituted",
-         make(3, {{-1, 3}, {1, -3}, {3, 2}}, {1, 2}, {2, 3, 5, 7, 11, 13}), 2, 1, 2, 0, 1},
+         make(3, {{-1, 3}, {1, -3}, {3, 2}}, {1, 2}, {2, 3, 5, 7, 11, 13}), 2, 1, 2, 0, 1, 0},
         {"a projected variable in no clause keeps its free factor",
-         make(3, {{1, 2}}, {1, 2, 3}, {1, 1, 1, 1, 0.25, 0.5}), 3, 1, 3, 0, 0},
-        {"hidden variables in no clause leave the numbering", make(4, {{2, 4}}, {2, 4}), 2, 1, 2, 0, 0},
-        {"a failed literal fixes its variable", make(3, {{1, 2}, {1, -2}, {2, 3}}, {1, 2, 3}), 3, 2, 3, 1, 0},
-        {"a subsumed clause goes", make(3, {{1, 2}, {1, 2, 3}}, {1, 2, 3}), 3, 1, 3, 0, 0},
+         make(3, {{1, 2}}, {1, 2, 3}, {1, 1, 1, 1, 0.25, 0.5}), 3, 1, 3, 0, 0, 0},
+        {"hidden variables in no clause leave the numbering", make(4, {{2, 4}}, {2, 4}), 2, 1, 2, 0, 0, 0},
+        {"a failed literal fixes its variable", make(3, {{1, 2}, {1, -2}, {2, 3}}, {1, 2, 3}), 3, 2, 3, 1, 0, 0},
+        {"a subsumed clause goes", make(3, {{1, 2}, {1, 2, 3}}, {1, 2, 3}), 3, 1, 3, 0, 0, 0},
         {"hidden clauses that force a projected literal",
-         make(3, {{2, 3}, {2, -3}, {1, -2}}, {1}, {3, 4, 1, 1, 1, 1}), 1, 1, 1, 2, 1},
-        {"no clause at all", make(2, {}, {1}, {2, 3, 4, 5}), 1, 0, 1, 0, 0},
-        {"every variable hidden", make(2, {{1, 2}}, {}, {}), 0, 0, 0, 0, 2},
+         make(3, {{2, 3}, {2, -3}, {1, -2}}, {1}, {3, 4, 1, 1, 1, 1}), 1, 1, 1, 2, 1, 0},
+        {"no clause at all", make(2, {}, {1}, {2, 3, 4, 5}), 1, 0, 1, 0, 0, 0},
+        {"every variable hidden", make(2, {{1, 2}}, {}, {}), 0, 0, 0, 0, 2, 0},
     };
     for (auto& c : cases) {
         if (c.what == std::string("every variable hidden")) c.in.projected.assign(2, false);
@@ -98,6 +105,7 @@ TEST(Preprocessor, EachStepKeepsTheWeightedProjectedCount) {
         EXPECT_EQ(res.projectedAfter, c.projected) << c.what;
         EXPECT_EQ(res.fixedLiterals, c.fixed) << c.what;
         EXPECT_EQ(res.eliminated, c.eliminated) << c.what;
+        EXPECT_EQ(res.mergedProjected, c.merged) << c.what;
     }
 }
 
@@ -125,6 +133,7 @@ TEST(Preprocessor, NoModelLeavesOneEmptyClauseOverTheOriginalVariables) {
 TEST(Preprocessor, RandomFormulasKeepTheirExactCount) {
     std::mt19937 rng(18);
     const WeightKind kinds[] = {WeightKind::None, WeightKind::Integer, WeightKind::Fraction};
+    int merging = 0, eliminating = 0;  // rounds that exercised these steps
     for (int r = 0; r < 1000; r++) {
         Instance in = r % 3 == 2 ? randomDefinedInstance(rng, 10, 4) : randomInstance(rng, 14, kinds[r % 3], r % 4 == 0);
         if (r % 3 == 2 && r % 2)
@@ -134,5 +143,9 @@ TEST(Preprocessor, RandomFormulasKeepTheirExactCount) {
         ASSERT_EQ(bruteForceCount<Exact>(out), bruteForceCount<Exact>(in))
             << "round " << r << "\n" << describe(in) << "reduced to\n" << describe(out);
         ASSERT_LE(out.nbVar, in.nbVar);
+        merging += res.mergedProjected > 0;
+        eliminating += res.eliminated > 0;
     }
+    EXPECT_GT(merging, 40);
+    EXPECT_GT(eliminating, 200);
 }
