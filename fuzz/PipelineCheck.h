@@ -53,8 +53,13 @@ inline Exact magnitudeBound(testutil::Instance in) {
 template <class T>
 void checkCounts(const testutil::Instance& in, const testutil::Config& other, bool exactMode) {
     auto configs = testutil::allConfigs();
+    // Every input is also counted after preprocessing.
+    const testutil::Config* pre = &configs[0];
+    for (const auto& c : configs)
+        if (c.pre) pre = &c;
     Exact first = exactValue(testutil::projectedCount<T>(in, configs[0]));
     Exact second = exactValue(testutil::projectedCount<T>(in, other));
+    Exact third = exactValue(testutil::projectedCount<T>(in, *pre));
     // Float mode: the factor of a free variable is the sum of its two literal
     // weights taken in double arithmetic (by design, before any conversion),
     // so each product may be off by a relative 2^-53 per free variable; the
@@ -67,9 +72,13 @@ void checkCounts(const testutil::Instance& in, const testutil::Config& other, bo
                    expected.str().c_str(), testutil::describe(in).c_str());
         FUZZ_CHECK(abs(second - expected) <= tolerance, "count %s with %s, brute force %s\n%s",
                    second.str().c_str(), other.name, expected.str().c_str(), testutil::describe(in).c_str());
+        FUZZ_CHECK(abs(third - expected) <= tolerance, "count %s with %s, brute force %s\n%s", third.str().c_str(),
+                   pre->name, expected.str().c_str(), testutil::describe(in).c_str());
     } else if (exactMode) {
         FUZZ_CHECK(first == second, "count %s, with %s %s\n%s", first.str().c_str(), other.name,
                    second.str().c_str(), testutil::describe(in).c_str());
+        FUZZ_CHECK(first == third, "count %s, with %s %s\n%s", first.str().c_str(), pre->name, third.str().c_str(),
+                   testutil::describe(in).c_str());
     }
 }
 
