@@ -2,19 +2,23 @@
 // Checks the whole run on one small input: the formula, the projected
 // variables and the weights are read by the program's readers, the count
 // type is chosen like the program chooses it, and the projected counter
-// counts in process. Up to 12 variables the count must equal an exact
-// brute-force enumeration (exact rationals; in Float mode within the
-// rounding of the double sums of free variables' weights);
-// up to 30 variables two counter configurations must agree.
+// counts in process, in its default configuration and in one picked by the
+// input. Up to 30 variables both counts must equal an exact brute-force
+// enumeration (exact rationals; in Float mode within the rounding of the
+// double sums of free variables' weights); where the enumeration is too
+// long, the two configurations must agree.
 //
 // Input layout: CNF text, then optionally "%%" and the projected-variable
 // file, then optionally "%%" and the weight file. Without a projected part
 // every variable is projected; without a weight part every weight is 1.
+// An input that starts with '!' instead drives a generator of structured
+// formulas (see checkPipeline).
 #include <unistd.h>
 #include <zlib.h>
 
 #include <boost/multiprecision/gmp.hpp>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "Check.h"
@@ -29,26 +33,13 @@
 
 namespace pmc_fuzz {
 
-typedef boost::multiprecision::mpq_rational Exact;
+using testutil::Exact;
+using testutil::exactValue;
 
-const int bruteForceVariables = 12;
 const int countedVariables = 30;
 const int countedClauses = 120;
-
-inline Exact exactValue(const pmc::IntegerCount& c) { return Exact(c); }
-
-inline Exact exactValue(const pmc::FloatCount& c) {
-    Exact q;
-    mpq_set_f(q.backend().data(), c.backend().data());
-    return q;
-}
-
-// Brute force on the same instance with every weight made non-negative: a
-// bound on the magnitude of every partial sum, hence on rounding errors.
-inline Exact magnitudeBound(testutil::Instance in) {
-    for (double& w : in.weights) w = w < 0 ? -w : w;
-    return testutil::bruteForceCount<Exact>(in);
-}
+// Nodes of the brute-force search; beyond, two configurations must agree.
+const uint64_t bruteForceBudget = 1 << 18;
 
 template <class T>
 void checkCounts(const testutil::Instance& in, const testutil::Config& other, bool exactMode) {
@@ -57,32 +48,27 @@ void checkCounts(const testutil::Instance& in, const testutil::Config& other, bo
     const testutil::Config* pre = &configs[0];
     for (const auto& c : configs)
         if (c.pre) pre = &c;
-    Exact first = exactValue(testutil::projectedCount<T>(in, configs[0]));
-    Exact second = exactValue(testutil::projectedCount<T>(in, other));
-    Exact third = exactValue(testutil::projectedCount<T>(in, *pre));
-    // Float mode: the factor of a free variable is the sum of its two literal
-    // weights taken in double arithmetic (by design, before any conversion),
-    // so each product may be off by a relative 2^-53 per free variable; the
-    // float operations themselves carry 427 bits and add far less.
-    Exact tolerance =
-        exactMode ? Exact(0) : magnitudeBound(in) * Exact(in.nbVar + 2) / Exact(pmc::IntegerCount(1) << 52);
-    if (in.nbVar <= bruteForceVariables) {
-        Exact expected = testutil::bruteForceCount<Exact>(in);
-        FUZZ_CHECK(abs(first - expected) <= tolerance, "count %s, brute force %s\n%s", first.str().c_str(),
-                   expected.str().c_str(), testutil::describe(in).c_str());
-        FUZZ_CHECK(abs(second - expected) <= tolerance, "count %s with %s, brute force %s\n%s",
-                   second.str().c_str(), other.name, expected.str().c_str(), testutil::describe(in).c_str());
-        FUZZ_CHECK(abs(third - expected) <= tolerance, "count %s with %s, brute force %s\n%s", third.str().c_str(),
-                   pre->name, expected.str().c_str(), testutil::describe(in).c_str());
+    T first = testutil::projectedCount<T>(in, configs[0]);
+    T second = testutil::projectedCount<T>(in, other);
+    T third = testutil::projectedCount<T>(in, *pre);
+    Exact expected;
+    if (testutil::BruteForce(in).count(expected, bruteForceBudget)) {
+        Exact tolerance = exactMode ? Exact(0) : testutil::floatTolerance(in);
+        std::string d1 = testutil::disagreement(first, expected, tolerance);
+        std::string d2 = testutil::disagreement(second, expected, tolerance);
+        FUZZ_CHECK(d1.empty(), "%s\n%s", d1.c_str(), testutil::describe(in).c_str());
+        FUZZ_CHECK(d2.empty(), "with %s: %s\n%s", other.name, d2.c_str(), testutil::describe(in).c_str());
+        std::string d3 = testutil::disagreement(third, expected, tolerance);
+        FUZZ_CHECK(d3.empty(), "with %s: %s\n%s", pre->name, d3.c_str(), testutil::describe(in).c_str());
     } else if (exactMode) {
-        FUZZ_CHECK(first == second, "count %s, with %s %s\n%s", first.str().c_str(), other.name,
-                   second.str().c_str(), testutil::describe(in).c_str());
-        FUZZ_CHECK(first == third, "count %s, with %s %s\n%s", first.str().c_str(), pre->name, third.str().c_str(),
-                   testutil::describe(in).c_str());
+        FUZZ_CHECK(first == second, "count %s, with %s %s\n%s", exactValue(first).str().c_str(), other.name,
+                   exactValue(second).str().c_str(), testutil::describe(in).c_str());
+        FUZZ_CHECK(first == third, "count %s, with %s %s\n%s", exactValue(first).str().c_str(), pre->name,
+                   exactValue(third).str().c_str(), testutil::describe(in).c_str());
     }
 }
 
-inline void checkPipeline(const uint8_t* data, size_t size) {
+inline void checkText(const uint8_t* data, size_t size) {
     std::string bytes((const char*)data, size);
     size_t cut1 = bytes.find("%%");
     size_t cut2 = cut1 == std::string::npos ? std::string::npos : bytes.find("%%", cut1 + 2);
@@ -145,6 +131,53 @@ inline void checkPipeline(const uint8_t* data, size_t size) {
         pmc::FloatCount::default_precision(128);
         checkCounts<pmc::FloatCount>(in, other, false);
     }
+}
+
+// Choices of the structured generator, read from the input bytes one per
+// call; past the end every choice is 0.
+struct ByteSource {
+    const uint8_t* p;
+    size_t n;
+    unsigned operator()() {
+        if (n == 0) return 0;
+        n--;
+        return *p++;
+    }
+};
+
+// The input files of an instance, in the layout of checkText.
+inline std::string instanceText(const testutil::Instance& in) {
+    std::string text = "p cnf " + std::to_string(in.nbVar) + " " + std::to_string(in.clauses.size()) + "\n";
+    for (const auto& c : in.clauses) {
+        for (int l : c) text += std::to_string(l) + " ";
+        text += "0\n";
+    }
+    text += "%%";
+    std::string proj;  // one line; a blank line would be refused
+    for (int v = 0; v < in.nbVar; v++)
+        if (in.projected[v]) proj += std::to_string(v + 1) + ",";
+    text += proj.empty() ? "" : proj + "\n";
+    text += "%%";
+    char buf[64];
+    for (int l = 0; l < 2 * in.nbVar; l++)
+        if (in.weights[l] != 1.0) {
+            std::snprintf(buf, sizeof buf, "%d %.17g\n", l % 2 ? -(l / 2 + 1) : l / 2 + 1, in.weights[l]);
+            text += buf;
+        }
+    return text;
+}
+
+// An input that starts with '!' is not read as text: its other bytes drive
+// the structured generator (rings, chains, equivalences and gates in one
+// component of 11 to 25 variables, a few hidden ones, weights of every kind),
+// and the files of the generated instance go through checkText.
+inline void checkPipeline(const uint8_t* data, size_t size) {
+    if (size == 0 || data[0] != '!') return checkText(data, size);
+    ByteSource src{data + 1, size - 1};
+    auto kind = static_cast<testutil::WeightKind>(src() % 3);
+    testutil::Instance in = testutil::structuredInstance(src, 11, 25, kind, 4);
+    std::string text = instanceText(in);
+    checkText(reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
 }  // namespace pmc_fuzz

@@ -1,6 +1,7 @@
 #pragma once
 // Small random CNF instances with a projection and literal weights, and an
 // independent brute-force projected counter to check the counters against.
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <sstream>
@@ -98,47 +99,274 @@ inline std::string describe(const Instance& in) {
     return out.str();
 }
 
-// Sum over the projected assignments that extend to a model of the product
-// of their literal weights, by enumerating every full assignment.
-template <class T>
-T bruteForceCount(const Instance& in) {
-    std::vector<int> projVars;
-    for (int v = 0; v < in.nbVar; v++)
-        if (in.projected[v]) projVars.push_back(v);
-    std::vector<char> extends(size_t(1) << projVars.size(), 0);
-    for (uint64_t a = 0; a < (uint64_t(1) << in.nbVar); a++) {
-        bool sat = true;
-        for (const auto& c : in.clauses) {
-            bool cs = false;
-            for (int l : c) {
-                int v = (l > 0 ? l : -l) - 1;
-                bool val = (a >> v) & 1;
-                if (val == (l > 0)) {
-                    cs = true;
+// Exact projected count by enumeration: a depth-first search over the
+// projected variables, then, at each complete projected assignment, a search
+// for one extension over the hidden variables. A clause is evaluated as soon
+// as its last variable (in search order) is assigned, and a falsified clause
+// cuts the branch, so formulas with few models are cheap even over 25
+// variables. The search order puts next the variable sharing the most clauses
+// with those already placed, so that clauses close early.
+class BruteForce {
+public:
+    explicit BruteForce(const Instance& in) : in_(in) {
+        std::vector<bool> placed(in.nbVar, false);
+        std::vector<int> shared(in.nbVar, 0);
+        std::vector<std::vector<int> > occurs(in.nbVar);
+        for (size_t c = 0; c < in.clauses.size(); c++)
+            for (int l : in.clauses[c]) occurs[varOf(l)].push_back((int)c);
+        for (int pass = 0; pass < 2; pass++) {  // projected variables first
+            for (;;) {
+                int best = -1;
+                for (int v = 0; v < in.nbVar; v++)
+                    if (!placed[v] && in.projected[v] == (pass == 0) && (best < 0 || shared[v] > shared[best]))
+                        best = v;
+                if (best < 0) break;
+                placed[best] = true;
+                order_.push_back(best);
+                for (int c : occurs[best])
+                    for (int l : in.clauses[c]) shared[varOf(l)]++;
+            }
+            if (pass == 0) nbProjected_ = (int)order_.size();
+        }
+        std::vector<int> pos(in.nbVar);
+        for (int i = 0; i < in.nbVar; i++) pos[order_[i]] = i;
+        closing_.resize(in.nbVar);
+        for (size_t c = 0; c < in.clauses.size(); c++) {
+            int last = -1;
+            for (int l : in.clauses[c]) last = std::max(last, pos[varOf(l)]);
+            if (last < 0) emptyClause_ = true;
+            else closing_[last].push_back((int)c);
+        }
+        value_.assign(in.nbVar, false);
+    }
+
+    // Sum over the projected assignments that extend to a model of the
+    // product of their literal weights. False when the search would visit
+    // more than budget nodes (result is then unset).
+    template <class T>
+    bool count(T& result, uint64_t budget = UINT64_MAX) {
+        budget_ = budget;
+        nodes_ = 0;
+        T total = 0;
+        if (!emptyClause_) {
+            std::vector<T> prefix(nbProjected_ + 1, T(1));
+            if (!countFrom<T>(0, prefix, total)) return false;
+        }
+        result = total;
+        return true;
+    }
+
+    // One model of the whole formula, in values (per variable); false when
+    // there is none or the search would visit more than budget nodes.
+    bool model(std::vector<bool>& values, uint64_t budget) {
+        budget_ = budget;
+        nodes_ = 0;
+        bool found = false;
+        if (emptyClause_ || !extends(0, found) || !found) return false;
+        values = value_;
+        return true;
+    }
+
+private:
+    const Instance& in_;
+    std::vector<int> order_;
+    int nbProjected_ = 0;
+    std::vector<std::vector<int> > closing_;  // per search depth: clauses whose last variable is placed there
+    bool emptyClause_ = false;
+    std::vector<bool> value_;
+    uint64_t budget_ = 0, nodes_ = 0;
+
+    static int varOf(int l) { return (l > 0 ? l : -l) - 1; }
+
+    bool closedClausesHold(int depth) const {
+        for (int c : closing_[depth]) {
+            bool sat = false;
+            for (int l : in_.clauses[c])
+                if (value_[varOf(l)] == (l > 0)) {
+                    sat = true;
                     break;
                 }
+            if (!sat) return false;
+        }
+        return true;
+    }
+
+    // prefix[d] is the weight of the projected literals placed above depth d.
+    template <class T>
+    bool countFrom(int depth, std::vector<T>& prefix, T& total) {
+        if (++nodes_ > budget_) return false;
+        if (depth == nbProjected_) {
+            bool ext = false;
+            if (!extends(depth, ext)) return false;
+            if (ext) total += prefix[depth];
+            return true;
+        }
+        int v = order_[depth];
+        for (int val = 0; val < 2; val++) {
+            value_[v] = val;
+            if (!closedClausesHold(depth)) continue;
+            prefix[depth + 1] = prefix[depth] * T(in_.weights[2 * v + (val ? 0 : 1)]);
+            if (!countFrom<T>(depth + 1, prefix, total)) return false;
+        }
+        return true;
+    }
+
+    bool extends(int depth, bool& found) {
+        if (depth == in_.nbVar) {
+            found = true;
+            return true;
+        }
+        if (++nodes_ > budget_) return false;
+        int v = order_[depth];
+        for (int val = 0; val < 2 && !found; val++) {
+            value_[v] = val;
+            if (closedClausesHold(depth) && !extends(depth + 1, found)) return false;
+        }
+        return true;
+    }
+};
+
+template <class T>
+T bruteForceCount(const Instance& in) {
+    T result;
+    BruteForce(in).count(result);
+    return result;
+}
+
+// Structured formulas of the kinds that real encodings are made of and that
+// only probing, learning or equivalence reasoning see through: rings and
+// chains of implications, rings whose clauses force every variable (each
+// variable i is in clauses (¬i ∨ j) and (¬i ∨ ¬j)), chains of equivalences,
+// and AND, OR and XOR gates defining variables from earlier ones. The blocks
+// are linked into one component of minVar..maxVar variables (so that the
+// cut-set partitioner, which only sees components of 11 variables or more,
+// runs on it), every variable's polarity is flipped at random, the variables
+// are renumbered at random, a few random clauses are added, up to maxHidden
+// variables are hidden and the weights are drawn by kind. Rng is any source
+// whose call returns a random unsigned number (std::mt19937, or a byte
+// source in the fuzz target).
+template <class Rng>
+Instance structuredInstance(Rng& rng, int minVar, int maxVar, WeightKind wk, int maxHidden) {
+    auto pick = [&](int n) { return n <= 1 ? 0 : (int)(rng() % (unsigned)n); };
+    Instance in;
+    in.nbVar = minVar + pick(maxVar - minVar + 1);
+    int n = in.nbVar;
+    auto& cl = in.clauses;
+    auto imp = [&](int a, int b) { cl.push_back({-a, b}); };  // a → b, DIMACS literals
+    auto lit = [&](int v) { return pick(2) ? v : -v; };
+
+    // Seed variables 1..used, free unless a block constrains them. A closed
+    // instance has one seed and only forcing rings: every variable is fixed,
+    // but unit propagation alone fixes none.
+    bool closed = pick(4) == 0;
+    int used = closed ? 1 : std::min(n, 2 + pick(3));
+    while (used < n) {
+        int left = n - used;
+        int kind = closed ? pick(2) : pick(5);
+        int first = used + 1;
+        if (kind <= 2) {
+            int len = std::min(left, 3 + pick(8));
+            int last = used + len;
+            int anchor = 1 + pick(used);
+            if (kind == 0) {  // ring of implications, all equivalent; maybe one clash forces them all
+                for (int v = first; v <= last; v++) imp(v, v == last ? first : v + 1);
+                if (closed || pick(3) == 0) imp(first + pick(len), -(first + pick(len)));
+                imp(lit(anchor), first);
+            } else if (kind == 1) {  // every variable forced by a pair of clauses
+                for (int v = first; v <= last; v++) {
+                    int w = v == last ? first : v + 1;
+                    cl.push_back({-v, w});
+                    cl.push_back({-v, -w});
+                }
+                if (closed) imp(lit(anchor), first);
+                else cl.push_back({lit(anchor), first, -last});
+            } else {  // chain of implications or of equivalences
+                bool equiv = pick(2);
+                imp(lit(anchor), first);
+                for (int v = first; v < last; v++) {
+                    imp(v, v + 1);
+                    if (equiv) imp(v + 1, v);
+                }
             }
-            if (!cs) {
-                sat = false;
-                break;
+            used = last;
+        } else {  // gates over earlier variables
+            int gates = std::min(left, 1 + pick(4));
+            for (int g = 0; g < gates; g++) {
+                int y = ++used;
+                int a = 1 + pick(y - 1), b = 1 + pick(y - 2);
+                if (b >= a) b++;  // two distinct inputs (y - 1 >= 2 here)
+                a = pick(2) ? a : -a;
+                b = pick(2) ? b : -b;
+                switch (pick(3)) {
+                    case 0:  // y = a ∧ b
+                        cl.push_back({-y, a});
+                        cl.push_back({-y, b});
+                        cl.push_back({y, -a, -b});
+                        break;
+                    case 1:  // y = a ∨ b
+                        cl.push_back({y, -a});
+                        cl.push_back({y, -b});
+                        cl.push_back({-y, a, b});
+                        break;
+                    default:  // y = a ⊕ b
+                        cl.push_back({-y, a, b});
+                        cl.push_back({-y, -a, -b});
+                        cl.push_back({y, -a, b});
+                        cl.push_back({y, a, -b});
+                }
             }
         }
-        if (!sat) continue;
-        uint64_t key = 0;
-        for (size_t i = 0; i < projVars.size(); i++) key |= ((a >> projVars[i]) & 1) << i;
-        extends[key] = 1;
     }
-    T total = 0;
-    for (uint64_t key = 0; key < extends.size(); key++) {
-        if (!extends[key]) continue;
-        T prod = 1;
-        for (size_t i = 0; i < projVars.size(); i++) {
-            int v = projVars[i];
-            prod *= T(((key >> i) & 1) ? in.weights[2 * v] : in.weights[2 * v + 1]);
+    // Tie the seed variables in and add a few constraints across blocks:
+    // random clauses, mostly kept satisfiable by turning a literal that a
+    // model of the blocks falsifies.
+    in.projected.assign(n, false);
+    std::vector<bool> model;
+    bool satisfiable = BruteForce(in).model(model, 1 << 16);
+    auto constrain = [&](std::vector<int> c) {
+        bool sat = !satisfiable;
+        for (int l : c) sat = sat || model[(l > 0 ? l : -l) - 1] == (l > 0);
+        if (!sat && pick(8)) c[pick((int)c.size())] *= -1;
+        cl.push_back(c);
+    };
+    for (int v = 2; v <= std::min(n, 5); v++) constrain({lit(v - 1), lit(v), lit(1 + pick(n))});
+    int extra = pick(n / 4 + 1);
+    for (int i = 0; i < extra; i++) {
+        std::vector<int> c;
+        int len = 2 + pick(2);
+        for (int j = 0; j < len; j++) c.push_back(lit(1 + pick(n)));
+        constrain(c);
+    }
+
+    // Random numbering, and on half of the instances random polarity (the
+    // solver tries false first: unflipped, the forced rings are not found by
+    // its search but only by probing).
+    std::vector<int> rename(n + 1);
+    for (int v = 1; v <= n; v++) rename[v] = v;
+    for (int v = n; v > 1; v--) std::swap(rename[v], rename[1 + pick(v)]);
+    std::vector<bool> flip(n + 1, false);
+    if (pick(2))
+        for (int v = 1; v <= n; v++) flip[v] = pick(2);
+    for (auto& c : cl)
+        for (int& l : c) {
+            int v = l > 0 ? l : -l;
+            l = (l > 0) != flip[v] ? rename[v] : -rename[v];
         }
-        total += prod;
+
+    in.projected.assign(n, true);
+    int hidden = pick(maxHidden + 1);
+    for (int i = 0; i < hidden; i++) in.projected[pick(n)] = false;
+    in.weights.assign(2 * n, 1.0);
+    // Zero weights are rare: one on a forced literal zeroes the whole count.
+    static const double integers[] = {2, 3, -1, 5, -2, 7, 1, 4};
+    static const double fractions[] = {0.5, 0.25, 1.5, -0.75, 0.125, 3, 0.1, 0.3, -2, 2.5};
+    for (int l = 0; wk != WeightKind::None && l < 2 * n; l++) {
+        if (pick(4) == 0) continue;
+        if (pick(64) == 0) in.weights[l] = 0;
+        else if (wk == WeightKind::Integer) in.weights[l] = integers[pick(8)];
+        else in.weights[l] = fractions[pick(10)];
     }
-    return total;
+    return in;
 }
 
 }  // namespace testutil

@@ -1,6 +1,8 @@
 #pragma once
 // Runs the counters in process on a test instance, with their report silenced.
+#include <boost/multiprecision/gmp.hpp>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "common/RandomFormula.h"
@@ -102,6 +104,37 @@ T projectedCount(const Instance& in, const Config& cfg) {
     auto counter = makeProjectedCounter<T>(input);
     StdoutSilencer quiet;
     return counter->computeNbModel();
+}
+
+// Exact values of counts, to compare both count types with brute force.
+typedef boost::multiprecision::mpq_rational Exact;
+
+inline Exact exactValue(const pmc::IntegerCount& c) { return Exact(c); }
+
+inline Exact exactValue(const pmc::FloatCount& c) {
+    Exact q;
+    mpq_set_f(q.backend().data(), c.backend().data());
+    return q;
+}
+
+// How far a Float-mode count may be from the exact one. The factor of a free
+// variable is the sum of its two literal weights taken in double arithmetic
+// (by design, before any conversion), so each product may be off by a
+// relative 2^-53 per free variable; the float operations themselves carry
+// hundreds of bits and add far less. The bound on every partial sum is the
+// count of the same instance with every weight made non-negative.
+inline Exact floatTolerance(Instance in) {
+    for (double& w : in.weights) w = w < 0 ? -w : w;
+    return bruteForceCount<Exact>(in) * Exact(in.nbVar + 2) / Exact(pmc::IntegerCount(1) << 52);
+}
+
+// Empty when count equals the exact value (within tolerance), otherwise a
+// description of the disagreement.
+template <class T>
+std::string disagreement(const T& count, const Exact& expected, const Exact& tolerance) {
+    Exact got = exactValue(count);
+    if (abs(got - expected) <= tolerance) return "";
+    return "count " + got.str() + ", brute force " + expected.str();
 }
 
 }  // namespace testutil
