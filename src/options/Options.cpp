@@ -1,5 +1,7 @@
 #include "options/Options.h"
 
+#include <algorithm>
+
 #include "mtl/Sort.h"
 
 namespace pmc {
@@ -49,28 +51,31 @@ void BoolOption::help(bool verbose) {
     }
 }
 
-// Base-10 integer with leading white space and an optional sign; the text
-// after the digits is ignored. Only the low 32 bits of the value are kept,
-// however long the number. False when there is no digit to read.
-static bool parseLow32(const char* s, int32_t& value) {
+// Base-10 integer with leading white space and an optional sign. False when
+// the text is not one number: no digit, or anything but white space after
+// the digits (`5x` is a typo, not 5). A magnitude beyond 32 bits saturates,
+// so the range check reports it instead of a wrapped value being used.
+static bool parseInt32(const char* s, int64_t& value) {
     while (*s == ' ' || (*s >= '\t' && *s <= '\r')) s++;
     bool neg = false;
     if (*s == '+' || *s == '-') neg = *s++ == '-';
     if (*s < '0' || *s > '9') return false;
-    uint32_t v = 0;
-    for (; *s >= '0' && *s <= '9'; s++) v = v * 10u + (uint32_t)(*s - '0');
-    value = (int32_t)(neg ? 0u - v : v);
+    int64_t v = 0;
+    for (; *s >= '0' && *s <= '9'; s++) v = std::min<int64_t>(v * 10 + (*s - '0'), int64_t(1) << 40);
+    while (*s == ' ' || (*s >= '\t' && *s <= '\r')) s++;
+    if (*s != '\0') return false;
+    value = neg ? -v : v;
     return true;
 }
 
 bool IntOption::parse(const char* str) {
     const char* span = str;
     if (!match(span, "-") || !match(span, name) || !match(span, "=")) return false;
-    int32_t tmp;
-    if (!parseLow32(span, tmp)) notANumber(span, name);
+    int64_t tmp;
+    if (!parseInt32(span, tmp)) notANumber(span, name);
     if (tmp > range.end) valueError(span, name, true);
     if (tmp < range.begin) valueError(span, name, false);
-    value = tmp;
+    value = (int32_t)tmp;
     return true;
 }
 
@@ -94,7 +99,8 @@ bool DoubleOption::parse(const char* str) {
     char* end;
     double tmp = std::strtod(span, &end);
     // NaN compares false with both bounds and would pass the range check.
-    if (end == span || std::isnan(tmp)) notANumber(span, name);
+    while (*end == ' ' || (*end >= '\t' && *end <= '\r')) end++;
+    if (end == span || *end != '\0' || std::isnan(tmp)) notANumber(span, name);
     if (tmp >= range.end && (!range.end_inclusive || tmp != range.end)) valueError(span, name, true);
     if (tmp <= range.begin && (!range.begin_inclusive || tmp != range.begin)) valueError(span, name, false);
     value = tmp;

@@ -52,7 +52,8 @@ TEST(Cli, CommandLineErrors) {
         {{cnf, "-precision=abc"}, 1, "", "ERROR! value <abc> is not a number for option \"precision\".\n"},
         {{cnf, "-precision=-128"}, 1, "", "ERROR! value <-128> is too small for option \"precision\".\n"},
         {{cnf, "-precision=100001"}, 1, "", "ERROR! value <100001> is too large for option \"precision\".\n"},
-        {{cnf, "-precision=4294967295"}, 1, "", "ERROR! value <4294967295> is too small for option \"precision\".\n"},
+        {{cnf, "-precision=4294967295"}, 1, "", "ERROR! value <4294967295> is too large for option \"precision\".\n"},
+        {{cnf, "-precision=12abc"}, 1, "", "ERROR! value <12abc> is not a number for option \"precision\".\n"},
     };
     for (const Case& c : cases) {
         Outcome r = runPmcount(c.args);

@@ -270,11 +270,16 @@ TEST_F(Options, RejectedArgumentsEndWithStatusOne) {
         {"-ccmin-mode=3", "ERROR! value <3> is too large for option \"ccmin-mode\".\n"},
         {"-ccmin-mode=-1", "ERROR! value <-1> is too small for option \"ccmin-mode\".\n"},
         {"-rfirst=0", "ERROR! value <0> is too small for option \"rfirst\".\n"},
-        // 2^32 + 3 keeps its low 32 bits, 3.
+        // Beyond 32 bits: too large, never the low bits (2^32 + 1 is not 1).
         {"-ccmin-mode=4294967299", "ERROR! value <4294967299> is too large for option \"ccmin-mode\".\n"},
-        // 2^64 + 3 too: the value is not saturated first.
         {"-ccmin-mode=18446744073709551619",
          "ERROR! value <18446744073709551619> is too large for option \"ccmin-mode\".\n"},
+        {"-precision=4294967297", "ERROR! value <4294967297> is too large for option \"precision\".\n"},
+        {"-precision=-4294967295", "ERROR! value <-4294967295> is too small for option \"precision\".\n"},
+        // Text after the number is a typo, not a value to drop.
+        {"-ccmin-mode=1x", "ERROR! value <1x> is not a number for option \"ccmin-mode\".\n"},
+        {"-rfirst=5x", "ERROR! value <5x> is not a number for option \"rfirst\".\n"},
+        {"-rinc=1.5.2", "ERROR! value <1.5.2> is not a number for option \"rinc\".\n"},
     };
     for (const Case& c : cases) {
         Captured r = parseInChild({"file.cnf", c.arg});
@@ -285,21 +290,21 @@ TEST_F(Options, RejectedArgumentsEndWithStatusOne) {
 }
 
 TEST_F(Options, AcceptedValues) {
-    parse({"-no-optCache", "-rp", "-rnd-freq=1", "-precision=-0", "-vh=", "-rinc=1.5", "-ccmin-mode=  +1xyz"});
+    parse({"-no-optCache", "-rp", "-rnd-freq=1", "-precision=-0", "-vh=", "-rinc=1.5 ", "-ccmin-mode=  +1 "});
     EXPECT_FALSE(optCache);
     EXPECT_TRUE(rp);
     EXPECT_EQ((double)rnd_freq, 1.0);  // inclusive upper bound
     EXPECT_EQ((int)precision, 0);      // checked only before counting
     EXPECT_STREQ((const char*)vh, "");
     EXPECT_EQ((double)rinc, 1.5);
-    EXPECT_EQ((int)ccmin_mode, 1);  // leading blanks and sign, text after the digits ignored
+    EXPECT_EQ((int)ccmin_mode, 1);  // blanks around the number and a sign
 
-    parse({"-optCache", "-rnd-freq=0", "-precision=4294967297", "-var-decay=0.5"});
+    parse({"-optCache", "-rnd-freq=0", "-precision=2147483647", "-var-decay=0.5"});
     EXPECT_TRUE(optCache);
     EXPECT_EQ((double)rnd_freq, 0.0);  // inclusive lower bound
-    EXPECT_EQ((int)precision, 1);      // low 32 bits of 2^32 + 1
-    parse({"-precision=-4294967295", "-ccmin-mode=-0"});
-    EXPECT_EQ((int)precision, 1);  // -(2^32 - 1) wraps to 1
+    EXPECT_EQ((int)precision, 2147483647);
+    parse({"-precision=-2147483648", "-ccmin-mode=-0"});
+    EXPECT_EQ((int)precision, -2147483648);
     EXPECT_EQ((int)ccmin_mode, 0);
     EXPECT_EQ((double)var_decay, 0.5);
 }
