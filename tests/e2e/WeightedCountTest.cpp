@@ -1,0 +1,86 @@
+// The solution line of the program on weighted formulas whose count once came
+// out wrong: components that only probing fixes, in every configuration, and
+// weights at the edge of the double range.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/RunProgram.h"
+
+using namespace pmc_test;
+
+namespace {
+
+const std::string kData = PMCOUNT_TEST_DATA "/e2e/";
+
+std::string solutionLine(const std::string& out) {
+    size_t at = out.rfind("\ns ");
+    if (at == std::string::npos) return "";
+    size_t end = out.find('\n', at + 1);
+    return out.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+}
+
+// The configurations the counter's search depends on; the count may not.
+const std::vector<std::vector<std::string> > kConfigurations = {
+    {}, {"-no-rpg"}, {"-no-eqs"}, {"-no-optCache"}, {"-rp"}, {"-pv=NO"}, {"-vh=DLCS"}, {"-vh=MOM", "-ph=FALSE"},
+};
+
+}  // namespace
+
+TEST(WeightedCount, RingFixedOnlyByProbingWeighsEveryLiteral) {
+    // ring11.cnf forces all 11 variables false; unit propagation fixes none,
+    // the partitioner's probing fixes them all. The count is the product of
+    // the 11 negative literals' weights.
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        const char* expected;
+    } cases[] = {
+        {"integer weights 1 / 2", {kData + "ring11.cnf", "-wFile=" + kData + "ring-int.w"}, "s 2048"},
+        {"weights 0.5 / 1.5", {kData + "ring11.cnf", "-wFile=" + kData + "ring-frac15.w"}, "s 86.497559"},
+        {"weights 0.5 / 0.25: 2^-22", {kData + "ring11.cnf", "-wFile=" + kData + "ring-frac.w"}, "s 0.000000"},
+        {"projected on the ring, a hidden variable forced true",
+         {kData + "ring12-hidden.cnf", "-wFile=" + kData + "ring-int.w", "-fpv=" + kData + "ring-proj.txt"},
+         "s 2048"},
+    };
+    for (const Case& c : cases)
+        for (const auto& config : kConfigurations) {
+            std::vector<std::string> args = c.args;
+            args.insert(args.end(), config.begin(), config.end());
+            std::string shown = config.empty() ? "defaults" : config[0];
+            Outcome r = runPmcount(args);
+            EXPECT_EQ(r.status, 0) << c.what << " with " << shown << "\n" << r.err;
+            EXPECT_EQ(solutionLine(r.out), c.expected) << c.what << " with " << shown;
+        }
+    // The tiny count of 0.25^11 in full, where the solution line shows only zeros.
+    Outcome r = runPmcount({kData + "ring11.cnf", "-wFile=" + kData + "ring-frac.w"});
+    EXPECT_NE(r.out.find("c s exact arb prec-sci 2.384185791015625e-07\n"), std::string::npos) << r.out;
+}
+
+TEST(WeightedCount, LargeWeightsOfAFreeVariableAddExactly) {
+    // (1 ∨ 2) has 3 models; variable 3 is free and weighs the sum of its two
+    // literal weights.
+    const std::string cnf = kData + "or3.cnf";
+    struct Case {
+        const char* what;
+        const char* weights;
+        std::string expectedPrefix;
+    } cases[] = {
+        {"2^53 + 1, beyond the doubles", "big-2p53.w", "s 27021597764222979"},
+        {"1e308 + 1e308 overflows a double, Integer mode", "big-1e308.w",
+         "s 6" + std::string(16, '0') + "6587438177664273250442953858063871078020864097418945512429468949222979973870968"},
+        {"1e308 + 1e308 in Float mode", "big-1e308-float.w",
+         "s 4" + std::string(16, '0') + "4391625451776182166961969238709247385347242731612630341619645966148653315913978"},
+    };
+    for (const Case& c : cases) {
+        Outcome r = runPmcount({cnf, "-wFile=" + kData + c.weights});
+        EXPECT_EQ(r.status, 0) << c.what << "\n" << r.err;
+        std::string line = solutionLine(r.out);
+        EXPECT_EQ(line.substr(0, c.expectedPrefix.size()), c.expectedPrefix) << c.what << ": " << line;
+        EXPECT_EQ(line.find_first_not_of("s 0123456789."), std::string::npos) << c.what << ": " << line;
+    }
+    // 3 × 2 × 1e308 has 309 digits before the point, in both modes.
+    EXPECT_EQ(solutionLine(runPmcount({cnf, "-wFile=" + kData + "big-1e308.w"}).out).size(), 2u + 309u);
+    EXPECT_EQ(solutionLine(runPmcount({cnf, "-wFile=" + kData + "big-1e308-float.w"}).out).size(), 2u + 309u + 7u);
+}
