@@ -7,7 +7,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-part}
 cmake --build "$build" --target partbench >/dev/null
-corpus=/work/shared/corpus
+corpus=${PMCOUNT_CORPUS:-$root/../shared/corpus}
 files=()
 for f in "$corpus"/*/*/formula.cnf; do
     clauses=$(grep -m1 '^p cnf' "$f" | awk '{print $4}')

@@ -44,8 +44,7 @@ for n in 200 225 250; do
     instances+=("$f")
   done
 done
-corpus=/work/shared/corpus
-[ -d "$corpus" ] || corpus="$root/../shared/corpus"
+corpus=${PMCOUNT_CORPUS:-$root/../shared/corpus}
 for name in proj-sygus/hd-10-d0-prog_2 basic-planrec/log-1 proj-markov/brp.pm_14steps_8int_8fract_p1_N_32_MAX_4under; do
   [ -f "$corpus/$name/formula.cnf" ] && instances+=("$corpus/$name/formula.cnf")
 done
