@@ -69,6 +69,7 @@ void expectEnding(const Case& c) {
                     << r.err.substr(0, 2000);
     EXPECT_LT(r.status, 128) << c.what << ": ended by a signal";
     EXPECT_EQ(r.out.find("\ns "), std::string::npos) << c.what << ": a failing run printed a solution line";
+    EXPECT_EQ(r.out.find("\nc s "), std::string::npos) << c.what << ": a failing run printed a result line";
 }
 
 std::string randomBytes(unsigned seed, size_t n) {
@@ -261,6 +262,7 @@ TEST(Errors, MemoryExhaustedAtEveryStage) {
             << r.out.substr(r.out.size() > 500 ? r.out.size() - 500 : 0) << "\nstderr:\n"
             << r.err;
         EXPECT_EQ(r.out.find("\ns "), std::string::npos) << mb << " MB";
+        EXPECT_EQ(r.out.find("\nc s "), std::string::npos) << mb << " MB: a result line without its count";
     }
     // The sweep must cover both sides of the boundary, and both ways of
     // failing: the early allocations (status 20) and the cache's 8 MB word
