@@ -34,7 +34,7 @@ const Family kFamilies[] = {
     {"unweighted, all projected", WeightKind::None, false, 0, 21, 12},
     {"integer weights, all projected", WeightKind::Integer, false, 0, 22, 16},
     {"integer weights, hidden variables", WeightKind::Integer, false, 4, 23, 16},
-    {"integer weights in Float mode, hidden variables", WeightKind::Integer, true, 4, 24, 8},
+    {"integer weights in Float mode, hidden variables", WeightKind::Integer, true, 3, 24, 12},
     {"fractional weights, all projected", WeightKind::Fraction, true, 0, 25, 16},
     {"fractional weights, hidden variables", WeightKind::Fraction, true, 4, 26, 16},
 };
@@ -42,8 +42,8 @@ const Family kFamilies[] = {
 enum class Counter { Model, Projected };
 
 // Counts every instance of the family in every configuration with the given
-// counter; partitioned counts the instances whose count in the default
-// configuration the partitioner took part in.
+// counter; partitioned counts the instances whose count the partitioner
+// took part in, in at least one configuration.
 template <class T>
 void checkFamily(const Family& f, Counter which, int& partitioned) {
     std::mt19937 rng(f.seed + (which == Counter::Projected ? 1000 : 0));
@@ -57,6 +57,7 @@ void checkFamily(const Family& f, Counter which, int& partitioned) {
             all.projected.assign(in.nbVar, false);
             if (bruteForceCount<Exact>(all) == 0) continue;  // the model counter ends the process on these
         }
+        bool reached = false;
         for (const Config& cfg : configs) {
             CounterInput input(in, cfg);
             T count;
@@ -75,8 +76,9 @@ void checkFamily(const Family& f, Counter which, int& partitioned) {
             std::string d = disagreement(count, expected, tolerance);
             ASSERT_TRUE(d.empty()) << f.name << ", round " << r << ", config " << cfg.name << ": " << d << "\n"
                                    << describe(in);
-            if (&cfg == &configs[0] && ran) partitioned++;
+            reached = reached || ran;
         }
+        if (reached) partitioned++;
     }
 }
 
@@ -102,4 +104,39 @@ TEST(StructuredFormulas, ModelCounterAgreesWithBruteForceInEveryConfiguration) {
 
 TEST(StructuredFormulas, ProjectedCounterAgreesWithBruteForceInEveryConfiguration) {
     checkAllFamilies(Counter::Projected);
+}
+
+TEST(StructuredFormulas, RingFixedOnlyByProbingWeighsItsLiterals) {
+    // (¬i ∨ j) and (¬i ∨ ¬j) for j = i mod 11 + 1 force every variable false;
+    // unit propagation fixes none of them, the partitioner's probing all.
+    Instance ring;
+    ring.nbVar = 11;
+    for (int i = 1; i <= 11; i++) {
+        int j = i % 11 + 1;
+        ring.clauses.push_back({-i, j});
+        ring.clauses.push_back({-i, -j});
+    }
+    ring.projected.assign(11, true);
+    ring.weights.clear();
+    for (int v = 0; v < 11; v++) ring.weights.insert(ring.weights.end(), {1.0, 2.0});
+    // The same ring projected on its variables, with a hidden twelfth
+    // variable that it forces true.
+    Instance hidden = ring;
+    hidden.nbVar = 12;
+    hidden.clauses.push_back({1, 12});
+    hidden.projected.push_back(false);
+    hidden.weights.insert(hidden.weights.end(), {5.0, 7.0});
+    Instance fractional = ring;
+    for (int v = 0; v < 11; v++) fractional.weights[2 * v] = 0.5, fractional.weights[2 * v + 1] = 0.25;
+
+    FloatCount::default_precision(128);
+    for (const Config& cfg : allConfigs()) {
+        EXPECT_EQ(projectedCount<IntegerCount>(ring, cfg), IntegerCount(2048)) << cfg.name;
+        EXPECT_EQ(projectedCount<IntegerCount>(hidden, cfg), IntegerCount(2048)) << cfg.name;
+        EXPECT_EQ(projectedCount<FloatCount>(fractional, cfg), FloatCount(std::ldexp(1.0, -22))) << cfg.name;
+        CounterInput input(ring, cfg);
+        auto mc = makeModelCounter<IntegerCount>(input);
+        EXPECT_EQ(countAll(*mc, 11), IntegerCount(2048)) << cfg.name;
+        EXPECT_EQ(partitionerRan(*mc), std::string(cfg.pv) != "NO") << cfg.name;
+    }
 }
