@@ -80,6 +80,19 @@ public:
         cap = 0;
     }
 
+    // Exchanges the buffers of two vecs.
+    void swap(vec<T>& other) {
+        T* d = data;
+        data = other.data;
+        other.data = d;
+        int t = sz;
+        sz = other.sz;
+        other.sz = t;
+        t = cap;
+        cap = other.cap;
+        other.cap = t;
+    }
+
     void growTo(int size);
     // growTo for a vec that never had a buffer, with the zero-filled pages of
     // calloc: for element types whose value-initialised state is all zero

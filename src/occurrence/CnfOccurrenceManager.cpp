@@ -134,9 +134,7 @@ void CnfOccurrenceManager::resetUnMark() {
 // capacity of nbVar suffices and at the end it lists every variable that got a
 // component number, which is how those numbers are cleared, even for a
 // variable reached outside setOfVar.
-int CnfOccurrenceManager::computeConnectedComponent(vec<vec<int> >& varCo, vec<int>& setOfVar, vec<int>& freeVar,
-                                                   vec<int>& notFreeVar) {
-    freeVar.clear();
+int CnfOccurrenceManager::labelComponents(vec<int>& setOfVar) {
     tmpVecVar.clear();
     int nbComponent = 0;
 
@@ -162,8 +160,14 @@ int CnfOccurrenceManager::computeConnectedComponent(vec<vec<int> >& varCo, vec<i
             nbComponent = k;
     }
     resetUnMark();
+    return nbComponent;
+}
 
-    // Results follow setOfVar order, not traversal order.
+// Results follow setOfVar order, not traversal order.
+template <class Lists>
+int CnfOccurrenceManager::collectComponents(Lists& varCo, int nbComponent, vec<int>& setOfVar, vec<int>& freeVar,
+                                            vec<int>& notFreeVar) {
+    freeVar.clear();
     int base = varCo.size();
     for (int i = 0; i < nbComponent; i++) varCo.push();
     for (int i = 0; i < setOfVar.size(); i++) {
@@ -176,8 +180,17 @@ int CnfOccurrenceManager::computeConnectedComponent(vec<vec<int> >& varCo, vec<i
             freeVar.push(s);
     }
     for (int i = 0; i < tmpVecVar.size(); i++) idxComponent[tmpVecVar[i]] = 0;
-
     return nbComponent;
+}
+
+int CnfOccurrenceManager::computeConnectedComponent(vec<vec<int> >& varCo, vec<int>& setOfVar, vec<int>& freeVar,
+                                                   vec<int>& notFreeVar) {
+    return collectComponents(varCo, labelComponents(setOfVar), setOfVar, freeVar, notFreeVar);
+}
+
+int CnfOccurrenceManager::computeConnectedComponent(ListPool<int>& varCo, vec<int>& setOfVar, vec<int>& freeVar,
+                                                   vec<int>& notFreeVar) {
+    return collectComponents(varCo, labelComponents(setOfVar), setOfVar, freeVar, notFreeVar);
 }
 
 void CnfOccurrenceManager::showOccurenceList() {

@@ -2,6 +2,7 @@
 // The view of a counter's current sub-formula shared by the counters, the
 // heuristics, the cache key builder and the partitioner. Clauses are named
 // by their index in the manager's clause store.
+#include "mtl/ListPool.h"
 #include "mtl/Vec.h"
 #include "sat/SolverTypes.h"
 
@@ -35,6 +36,10 @@ public:
     virtual bool isSatisfiedClause(vec<Lit>& c) = 0;
     virtual bool isNotSatisfiedClauseAndInComponent(int idx, vec<bool>& inCurrentComponent) = 0;
     virtual int computeConnectedComponent(vec<vec<int> >& varCo, vec<int>& setOfVar, vec<int>& freeVar,
+                                          vec<int>& notFreeVar) = 0;
+    // The same split, appending the components to a pool whose lists keep
+    // their storage: the recursions call this once per node.
+    virtual int computeConnectedComponent(ListPool<int>& varCo, vec<int>& setOfVar, vec<int>& freeVar,
                                           vec<int>& notFreeVar) = 0;
     virtual void preUpdate(vec<Lit>& lits) = 0;
     virtual void postUpdate(vec<Lit>& lits) = 0;

@@ -68,7 +68,7 @@ void MultiLevelPartition::adjustStructureWrTClauses() {
 // open literal of the component, so the occurrence lists of the component's
 // literals hold all of them: no need to scan the whole store.
 void MultiLevelPartition::selectCells(vec<int>& component, vec<int>& idxClauses) {
-    vec<int> candidates;
+    candidates.clear();
     for (int i = 0; i < component.size(); i++) {
         Var x = component[i];
         if (om->varIsAssigned(x)) continue;
@@ -93,7 +93,7 @@ void MultiLevelPartition::selectCells(vec<int>& component, vec<int>& idxClauses)
 }
 
 // Net of every open, useful variable: the cells that hold it, each once.
-void MultiLevelPartition::buildOccMap(vec<int>& idxClauses, vec<vec<int> >& occMap) {
+void MultiLevelPartition::buildOccMap(vec<int>& idxClauses, ListPool<int>& occMap) {
     for (int i = 0; i < occMap.size(); i++) occMap[i].clear();
     for (int p = 0; p < idxClauses.size(); p++) {
         vec<Lit>& c = om->getClause(idxClauses[p]);
@@ -110,7 +110,7 @@ void MultiLevelPartition::buildOccMap(vec<int>& idxClauses, vec<vec<int> >& occM
 // inside the first cell of the net: such a net is kept whole by any bisection
 // that keeps that cell's neighbourhood together, and a net of one cell can
 // never be cut at all.
-void MultiLevelPartition::computeUselessVariables(vec<int>& idxClauses, vec<vec<int> >& occMap,
+void MultiLevelPartition::computeUselessVariables(vec<int>& idxClauses, ListPool<int>& occMap,
                                                   vec<int>& component) {
     for (int i = 0; i < component.size(); i++) {
         vec<int>& net = occMap[i];
@@ -134,6 +134,15 @@ void MultiLevelPartition::computeUselessVariables(vec<int>& idxClauses, vec<vec<
 }
 
 void MultiLevelPartition::computeUselessClauses(vec<int>& idxClauses, vec<vec<int> >& occMap) {
+    mergeDominatedCells(idxClauses, occMap);
+}
+
+void MultiLevelPartition::computeUselessClauses(vec<int>& idxClauses, ListPool<int>& occMap) {
+    mergeDominatedCells(idxClauses, occMap);
+}
+
+template <class Lists>
+void MultiLevelPartition::mergeDominatedCells(vec<int>& idxClauses, Lists& occMap) {
     for (int l = 0; l < idxClauses.size(); l++) {
         if (idxClauses[l] == -1) continue;
         vec<Lit>& c = om->getClause(idxClauses[l]);
@@ -184,7 +193,7 @@ void MultiLevelPartition::computeUselessClauses(vec<int>& idxClauses, vec<vec<in
 
 // The nets that remain after the reductions, in component order, and the
 // cells that were not merged, in their order.
-void MultiLevelPartition::clearSetOfVariable(vec<int>& useFulVariable, vec<vec<int> >& occMap,
+void MultiLevelPartition::clearSetOfVariable(vec<int>& useFulVariable, ListPool<int>& occMap,
                                              vec<int>& component) {
     occMap.clear();
     for (int i = 0; i < component.size(); i++) {
@@ -212,7 +221,7 @@ bool MultiLevelPartition::isNet(Var x) const {
 
 // Equivalent variables are cut or kept together, so one net (the
 // representative's, extended by the cells of the others) stands for them all.
-void MultiLevelPartition::mergeEquivalentNets(vec<vec<int> >& equivVar, vec<int>& vUse, vec<vec<int> >& occMap) {
+void MultiLevelPartition::mergeEquivalentNets(ListPool<int>& equivVar, vec<int>& vUse, ListPool<int>& occMap) {
     for (int e = 0; e < equivVar.size(); e++) {
         vec<int>& cls = equivVar[e];
         Var v = cls.last();
@@ -239,7 +248,7 @@ void MultiLevelPartition::mergeEquivalentNets(vec<vec<int> >& equivVar, vec<int>
         if (useLessVariable[x]) continue;
         if (i != j) {
             vUse[j] = x;
-            occMap[i].moveTo(occMap[j]);
+            occMap.swapLists(i, j);  // list j is dropped: its storage moves to slot i
         }
         mapVar[x] = j++;
     }
@@ -247,7 +256,7 @@ void MultiLevelPartition::mergeEquivalentNets(vec<vec<int> >& equivVar, vec<int>
     occMap.shrink(occMap.size() - j);
 }
 
-void MultiLevelPartition::extractCutFromClauses(vec<int>& cutVar, vec<int>& vUse, vec<vec<int> >& occMap) {
+void MultiLevelPartition::extractCutFromClauses(vec<int>& cutVar, vec<int>& vUse, ListPool<int>& occMap) {
     for (int i = 0; i < vUse.size(); i++) {
         vec<int>& net = occMap[i];
         for (int j = 1; j < net.size(); j++)
@@ -262,7 +271,8 @@ void MultiLevelPartition::extractCutFromClauses(vec<int>& cutVar, vec<int>& vUse
 // representative may itself be a member of a later class, whose net absorbed
 // its own: the scan is repeated until nothing more is added, so that such
 // chains are followed whatever the order of the classes.
-void MultiLevelPartition::completeCut(vec<vec<int> >& equivVar, vec<int>& cutVar) {
+template <class Lists>
+void MultiLevelPartition::completeCut(Lists& equivVar, vec<int>& cutVar) {
     for (int i = 0; i < cutVar.size(); i++) markedVar[cutVar[i]] = true;
     bool added = true;
     while (added) {
@@ -281,16 +291,20 @@ void MultiLevelPartition::completeCut(vec<vec<int> >& equivVar, vec<int>& cutVar
     for (int i = 0; i < cutVar.size(); i++) markedVar[cutVar[i]] = false;
 }
 
+template void MultiLevelPartition::completeCut(vec<vec<int> >& equivVar, vec<int>& cutVar);
+template void MultiLevelPartition::completeCut(ListPool<int>& equivVar, vec<int>& cutVar);
+
 void MultiLevelPartition::computePartition(vec<int>& component, vec<int>& cutSet, vec<int>& cutVar,
                                            ScoringMethod* sm) {
     (void)cutSet;
     (void)sm;
     adjustStructureWrTClauses();
 
-    vec<vec<int> > occMap;
-    vec<int> idxClauses, vUse;
-    vec<vec<int> > equivVar;
-    vec<Lit> unitEquiv;
+    occMap.clear();
+    idxClauses.clear();
+    vUse.clear();
+    equivVar.clear();
+    unitEquiv.clear();
 
     cutVar.clear();
     for (int i = 0; i < component.size(); i++) {
@@ -360,7 +374,9 @@ void MultiLevelPartition::computePartition(vec<int>& component, vec<int>& cutSet
         inCurrentComponent[component[i]] = false;
         useLessVariable[component[i]] = false;
     }
-    bisection.free();
+    // The bisection keeps its scratch (levels, gain buckets) for the next
+    // call: it is sized by the largest component so far and freed with the
+    // partitioner.
 
     if (equivSimp) completeCut(equivVar, cutVar);
 

@@ -5,6 +5,7 @@
 // sides. Optionally the hypergraph is reduced first (nets that can never be
 // cut and cells whose variables lie inside another cell are dropped) and the
 // nets of equivalent variables found by probing are merged.
+#include "mtl/ListPool.h"
 #include "mtl/Vec.h"
 #include "occurrence/OccurrenceManagerInterface.h"
 #include "partition/HypergraphBisection.h"
@@ -41,15 +42,27 @@ protected:
     int lastPreset;   // bisection preset of the last call, -1 before the first
     vec<int> uncounted;  // variables unmarked while counting a clause's shared variables
 
+    // Scratch of one call, kept with its storage for the next one.
+    ListPool<int> occMap;    // net of every variable of the current list: its cell positions
+    vec<int> idxClauses;     // the cells: clause indices of the store
+    vec<int> vUse;           // the nets: variables
+    vec<int> candidates;     // clauses of the component's occurrence lists, each once
+    ListPool<int> equivVar;  // classes of equivalent variables, representative last
+    vec<Lit> unitEquiv;      // literals proved by probing that the manager had not seen
+
     void adjustStructureWrTClauses();
     void selectCells(vec<int>& component, vec<int>& idxClauses);
-    void buildOccMap(vec<int>& idxClauses, vec<vec<int> >& occMap);
-    void computeUselessVariables(vec<int>& idxClauses, vec<vec<int> >& occMap, vec<int>& component);
-    void clearSetOfVariable(vec<int>& useFulVariable, vec<vec<int> >& occMap, vec<int>& component);
-    void mergeEquivalentNets(vec<vec<int> >& equivVar, vec<int>& vUse, vec<vec<int> >& occMap);
+    void buildOccMap(vec<int>& idxClauses, ListPool<int>& occMap);
+    void computeUselessVariables(vec<int>& idxClauses, ListPool<int>& occMap, vec<int>& component);
+    void clearSetOfVariable(vec<int>& useFulVariable, ListPool<int>& occMap, vec<int>& component);
+    void mergeEquivalentNets(ListPool<int>& equivVar, vec<int>& vUse, ListPool<int>& occMap);
     bool isNet(Var x) const;
-    void extractCutFromClauses(vec<int>& cutVar, vec<int>& vUse, vec<vec<int> >& occMap);
-    void completeCut(vec<vec<int> >& equivVar, vec<int>& cutVar);
+    void extractCutFromClauses(vec<int>& cutVar, vec<int>& vUse, ListPool<int>& occMap);
+    // Lists: vec<vec<int> > or ListPool<int>.
+    template <class Lists>
+    void completeCut(Lists& equivVar, vec<int>& cutVar);
+    template <class Lists>
+    void mergeDominatedCells(vec<int>& idxClauses, Lists& occMap);
 
 public:
     MultiLevelPartition(Solver& s, OccurrenceManagerInterface* om);
@@ -61,6 +74,7 @@ public:
     // Merges every cell whose open variables all occur in another cell into
     // that cell, adding its weight; the entries of merged cells become -1.
     void computeUselessClauses(vec<int>& idxClauses, vec<vec<int> >& occMap);
+    void computeUselessClauses(vec<int>& idxClauses, ListPool<int>& occMap);
 
     int getLastPreset() const { return lastPreset; }
 };
