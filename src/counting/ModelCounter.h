@@ -18,6 +18,7 @@
 #include "counting/ResultLines.h"
 #include "counting/WeightConversion.h"
 #include "heuristics/VariableSelection.h"
+#include "mtl/ListPool.h"
 #include "mtl/Vec.h"
 #include "occurrence/DynamicOccurrenceManager.h"
 #include "partition/MultiLevelPartition.h"
@@ -47,6 +48,27 @@ public:
 
 private:
     vec<bool> markedVar;  // scratch of computeNbModel, all false between calls
+    vec<Lit> outerAssums; // scratch of computeNbModel: the assumptions outside the set
+    vec<int> noPriority;  // the empty priority list of the outermost call
+    vec<T> litCount;      // weightLit as counts, per literal code
+    vec<T> varCount;      // getWeightVar, per variable
+    unsigned countPrecision = 0;  // float precision litCount and varCount were made with
+
+    // Scratch of one depth of the recursion, reused by every call at that
+    // depth so that a node allocates nothing once the depths were visited.
+    struct Frame {
+        ListPool<int> components;  // the split of the call at this depth
+        vec<int> present;          // variables of those components
+        vec<int> priority;         // the caller's priority variables inside one component
+        vec<Lit> units;            // output of the call at this depth: literals it fixed
+        vec<int> freeVar;          // output of the call at this depth: variables it left free
+    };
+    vec<Frame*> frames;  // frames[d]: depth d; pointers, so that frames never move
+
+    Frame& frame(int depth) {
+        while (frames.size() <= depth) frames.push(new Frame());
+        return *frames[depth];
+    }
 
 public:
     ModelCounter(vec<vec<Lit> >& cnf, vec<double>& wl, OptionManager& optList, vec<bool>& isProjectedVar) {
@@ -74,6 +96,7 @@ public:
     }
 
     ~ModelCounter() {
+        for (int i = 0; i < frames.size(); i++) delete frames[i];
         delete pv;
         delete bm;
         delete vs;
@@ -121,43 +144,49 @@ public:
     // assumptions. Assumptions on variables inside the set count as units.
     T computeNbModel(vec<int>& setOfVar, bool verb) {
         for (int i = 0; i < setOfVar.size(); i++) markedVar[setOfVar[i]] = true;
-        vec<Lit> assumsLit;
+        outerAssums.clear();
         for (int i = 0; i < s.assumptions.size(); i++)
-            if (!markedVar[var(s.assumptions[i])]) assumsLit.push(s.assumptions[i]);
+            if (!markedVar[var(s.assumptions[i])]) outerAssums.push(s.assumptions[i]);
         for (int i = 0; i < setOfVar.size(); i++) markedVar[setOfVar[i]] = false;
 
-        occManager->preUpdate(assumsLit);
-        vec<Lit> unitsLit;
-        vec<int> freeVariable, priorityVar;
-        T d = computeNbModel_(setOfVar, unitsLit, freeVariable, priorityVar);
-        occManager->postUpdate(assumsLit);
+        refreshWeightCounts();
+        occManager->preUpdate(outerAssums);
+        Frame& top = frame(0);
+        T d = computeNbModel_(0, setOfVar, noPriority);
+        occManager->postUpdate(outerAssums);
 
         if (verb) printFinalStatsCache();
 
         T computeWeight = 1;
-        for (int i = 0; i < freeVariable.size(); i++)
-            if (vs->isProjected(freeVariable[i])) computeWeight *= getWeightVar(freeVariable[i]);
-        for (int i = 0; i < unitsLit.size(); i++)
-            if (vs->isProjected(var(unitsLit[i]))) computeWeight *= getWeightLit(unitsLit[i]);
+        for (int i = 0; i < top.freeVar.size(); i++)
+            if (vs->isProjected(top.freeVar[i])) mulWeightVar(computeWeight, top.freeVar[i]);
+        for (int i = 0; i < top.units.size(); i++)
+            if (vs->isProjected(var(top.units[i]))) mulWeightLit(computeWeight, top.units[i]);
         return d * computeWeight;
     }
 
-    T computeNbModel_(vec<int>& setOfVar, vec<Lit>& unitsLit, vec<int>& freeVariable, vec<int>& priorityVar) {
+    // Count of setOfVar at recursion depth `depth`; the literals the call
+    // fixed and the variables it left free are left in frame(depth).units and
+    // frame(depth).freeVar for the caller to weigh.
+    T computeNbModel_(int depth, vec<int>& setOfVar, vec<int>& priorityVar) {
         nbCallCall++;
+        Frame& f = frame(depth);
+        f.units.clear();
+        f.freeVar.clear();
         s.rebuildWithConnectedComponent(setOfVar);
         if (!s.solveWithAssumptions()) return T(0);
 
-        s.collectUnit(setOfVar, unitsLit);
-        occManager->preUpdate(unitsLit);
+        s.collectUnit(setOfVar, f.units);
+        occManager->preUpdate(f.units);
 
-        vec<vec<int> > varConnected;
-        vec<int> reallyPresent;
-        int nbComponent = occManager->computeConnectedComponent(varConnected, setOfVar, freeVariable, reallyPresent);
+        f.components.clear();
+        f.present.clear();
+        int nbComponent = occManager->computeConnectedComponent(f.components, setOfVar, f.freeVar, f.present);
 
         T ret = 1;
         if (nbComponent > 1) nbSplit += nbComponent;
         for (int cp = 0; cp < nbComponent; cp++) {
-            vec<int>& connected = varConnected[cp];
+            vec<int>& connected = f.components[cp];
             int cb = -1;
             if (optCached && searchInCache(connected, cb)) {
                 ret *= cache->getCacheBucket(cb).fc;
@@ -166,22 +195,23 @@ public:
 
             stampIdx++;
             for (int i = 0; i < connected.size(); i++) stampVar[connected[i]] = stampIdx;
-            vec<int> currPriority;
+            vec<int>& currPriority = f.priority;
+            currPriority.clear();
             for (int i = 0; i < priorityVar.size(); i++) {
                 Var v = priorityVar[i];
                 if (stampVar[v] == stampIdx && s.value(v) == l_Undef) currPriority.push(v);
             }
 
-            T curr = computeDecisionNode(connected, currPriority);
+            T curr = computeDecisionNode(depth, connected, currPriority);
             ret *= curr;
             if (optCached) cache->putInCache(cb, curr);
         }
 
-        occManager->postUpdate(unitsLit);
+        occManager->postUpdate(f.units);
         return ret;
     }
 
-    T computeDecisionNode(vec<int>& connected, vec<int>& priorityVar) {
+    T computeDecisionNode(int depth, vec<int>& connected, vec<int>& priorityVar) {
         if (pv != nullptr && priorityVar.size() == 0 && connected.size() >= 11 && connected.size() < 5000) {
             pv->incLevelPartSave();
             vec<int> cutSet;
@@ -202,8 +232,8 @@ public:
         Lit l = mkLit(v, vs->selectPhase(v) ^ optReversePolarity);
         nbDecisionNode++;
 
-        T pos = branch(l, connected, priorityVar);
-        T neg = branch(~l, connected, priorityVar);
+        T pos = branch(depth + 1, l, connected, priorityVar);
+        T neg = branch(depth + 1, ~l, connected, priorityVar);
         return pos + neg;
     }
 
@@ -230,24 +260,51 @@ public:
     }
     T getWeightLit(Lit l) { return weightToCount<T>(weightLit[toInt(l)]); }
 
+    // acc *= weight of l, acc *= weight of both values of v, from counts
+    // converted once instead of at every node. A factor of exactly 1 is
+    // skipped: multiplying by 1 changes no integer and no float.
+    void mulWeightLit(T& acc, Lit l) {
+        if (weightLit[toInt(l)] == 1.0) return;
+        acc *= litCount[toInt(l)];
+    }
+    void mulWeightVar(T& acc, Var v) { acc *= varCount[v]; }
+
+    // The converted weights depend on the float precision in force, which
+    // a caller may change between runs: they are rebuilt when it changed.
+    void refreshWeightCounts() {
+        unsigned precision = currentPrecision();
+        if (litCount.size() == weightLit.size() && countPrecision == precision) return;
+        countPrecision = precision;
+        litCount.clear();
+        varCount.clear();
+        for (int i = 0; i < weightLit.size(); i++) litCount.push(getWeightLit(toLit(i)));
+        for (int v = 0; v < weightVar.size(); v++) varCount.push(getWeightVar(v));
+    }
+    static unsigned currentPrecision() {
+        if constexpr (std::is_same<T, FloatCount>::value) return FloatCount::default_precision();
+        return 0;
+    }
+
     // Factor of the units and free variables of one decision branch.
     T computeWeightUnitFree(vec<Lit>& units, vec<int>& frees) {
+        refreshWeightCounts();
         T tmp = 1;
         for (int i = 0; i < units.size(); i++)
-            if (vs->isProjected(var(units[i]))) tmp *= getWeightLit(units[i]);
+            if (vs->isProjected(var(units[i]))) mulWeightLit(tmp, units[i]);
         for (int i = 0; i < frees.size(); i++)
-            if (vs->isProjected(frees[i])) tmp *= getWeightVar(frees[i]);
+            if (vs->isProjected(frees[i])) mulWeightVar(tmp, frees[i]);
         return tmp;
     }
 
     // Product of the weights of the true literals of the projected variables
     // of vars that the solver has assigned.
     T weightOfAssigned(vec<int>& vars) {
+        refreshWeightCounts();
         T w = 1;
         for (int i = 0; i < vars.size(); i++) {
             Var x = vars[i];
             if (!vs->isProjected(x) || s.value(x) == l_Undef) continue;
-            w *= getWeightLit(mkLit(x, s.value(x) == l_False));
+            mulWeightLit(w, mkLit(x, s.value(x) == l_False));
         }
         return w;
     }
@@ -264,12 +321,11 @@ public:
 
 private:
     // One branch of a decision: assume l, count, weigh, withdraw l.
-    T branch(Lit l, vec<int>& connected, vec<int>& priorityVar) {
+    T branch(int depth, Lit l, vec<int>& connected, vec<int>& priorityVar) {
         s.assumptions.push(l);
-        vec<Lit> unitLit;
-        vec<int> freeVar;
-        T res = computeNbModel_(connected, unitLit, freeVar, priorityVar);
-        res *= computeWeightUnitFree(unitLit, freeVar);
+        T res = computeNbModel_(depth, connected, priorityVar);
+        Frame& f = frame(depth);
+        res *= computeWeightUnitFree(f.units, f.freeVar);
         s.assumptions.pop();
         s.cancelUntil(s.assumptions.size());
         return res;
