@@ -65,6 +65,23 @@ int FmRefiner::computeGain(int c) const {
     return g;
 }
 
+// computeGain and onBoundary in one scan of c's nets: sets gain[c] when c is
+// on the boundary or `any` is set, and tells whether it did.
+bool FmRefiner::boundaryGain(int c, bool any) {
+    const Hypergraph& h = *hg;
+    int a = part[c], g = 0;
+    bool boundary = any;
+    for (int i = h.cellStart[c]; i < h.cellStart[c + 1]; i++) {
+        int n = h.cellNets[i];
+        int other = pinCount[2 * n + 1 - a];
+        if (pinCount[2 * n + a] == 1) g += h.netCost[n];
+        if (other == 0) g -= h.netCost[n];
+        else boundary = true;  // c's own part holds c: the net has pins on both sides
+    }
+    if (boundary) gain[c] = g;
+    return boundary;
+}
+
 bool FmRefiner::onBoundary(int c) const {
     const Hypergraph& h = *hg;
     for (int i = h.cellStart[c]; i < h.cellStart[c + 1]; i++) {
@@ -93,10 +110,22 @@ void FmRefiner::remove(int c) {
     state[c] = kLocked;
 }
 
+// remove, change the gain, insert: the cell goes to the head of its new
+// bucket, as insert would put it.
 void FmRefiner::addGain(int c, int delta) {
-    remove(c);
-    gain[c] += delta;
-    insert(c);
+    int* row = &heads[part[c] * (2 * range + 1)];
+    int n = next[c], pv = prev[c];
+    if (pv >= 0) next[pv] = n;
+    else row[gain[c] + range] = n;
+    if (n >= 0) prev[n] = pv;
+
+    int idx = (gain[c] += delta) + range;
+    int head = row[idx];
+    next[c] = head;
+    prev[c] = -1;
+    if (head >= 0) prev[head] = c;
+    row[idx] = c;
+    if (idx > top[part[c]]) top[part[c]] = idx;
 }
 
 bool FmRefiner::allowed(int c) const {
@@ -229,10 +258,7 @@ BisectionQuality FmRefiner::refine(const Hypergraph& h, int* p, long long lim, i
         // when a move cuts one of their nets. A bisection over the limit may
         // need any cell to move, so then all of them start in the buckets.
         for (int c = 0; c < h.nbCells; c++)
-            if (current.overweight > 0 || onBoundary(c)) {
-                gain[c] = computeGain(c);
-                insert(c);
-            }
+            if (boundaryGain(c, current.overweight > 0)) insert(c);
         moves.clear();
         BisectionQuality best = current;
         int bestLength = 0;

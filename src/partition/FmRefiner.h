@@ -51,6 +51,7 @@ private:
     void countPins();
     int computeGain(int c) const;
     bool onBoundary(int c) const;
+    bool boundaryGain(int c, bool any);
     void insert(int c);
     void remove(int c);
     void addGain(int c, int delta);
