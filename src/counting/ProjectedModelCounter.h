@@ -15,6 +15,7 @@
 
 #include "counting/ModelCounter.h"
 #include "counting/ProtectedPartIndex.h"
+#include "mtl/ListPool.h"
 #include "mtl/Sort.h"
 
 namespace pmc {
@@ -49,6 +50,24 @@ private:
     // enclosing call never leak into a nested one.
     vec<unsigned int> componentStamp;
     unsigned int lastComponentStamp;
+
+    // Scratch of one depth of the recursion, reused by every call at that
+    // depth so that a call allocates nothing once the depths were visited.
+    struct Frame {
+        vec<Lit> units;               // literals the solver fixed on the call's variables
+        ListPool<int> components;     // the split of the call's variables
+        vec<int> freeVariable, present;
+        vec<Lit> assignSelectors;     // every selector, as the model sets it
+        vec<Lit> assumsProjected;     // selector values and projected assumptions for the model counter
+        vec<Lit> nextSelector;        // selectors still to branch on in one component
+        vec<Lit> nextAssums;          // assumptions of the branch being counted
+    };
+    vec<Frame*> frames;  // frames[d]: depth d; pointers, so that frames never move
+
+    Frame& frame(int depth) {
+        while (frames.size() <= depth) frames.push(new Frame());
+        return *frames[depth];
+    }
 
 public:
     ProjectedModelCounter(vec<vec<Lit> >& cnf, vec<double>& wl, OptionManager& optList, vec<bool>& _protectedVar) {
@@ -108,6 +127,7 @@ public:
     }
 
     ~ProjectedModelCounter() {
+        for (int i = 0; i < frames.size(); i++) delete frames[i];
         delete bm;
         delete cache;
         delete occManager;
@@ -217,7 +237,7 @@ public:
         return res;
     }
 
-    T computeNbModel_acc(vec<Lit>& assums, vec<int>& setOfVar) {
+    T computeNbModel_acc(vec<Lit>& assums, vec<int>& setOfVar, int depth = 0) {
         nbRecCall++;
         s.removeLearnt();
         for (Var v = limitSelector; v < s.nVars(); v++) s.varBumpActivity(v);
@@ -227,19 +247,23 @@ public:
             return T(0);
         }
 
-        vec<Lit> units;
+        Frame& f = frame(depth);
+        vec<Lit>& units = f.units;
         preUpdateOccManager(assums, setOfVar, units);
 
-        vec<vec<int> > varConnected;
-        vec<int> freeVariable, reallyPresent;
-        int nbComponent = occManager->computeConnectedComponent(varConnected, setOfVar, freeVariable, reallyPresent);
+        ListPool<int>& varConnected = f.components;
+        varConnected.clear();
+        f.present.clear();
+        vec<int>& freeVariable = f.freeVariable;
+        int nbComponent = occManager->computeConnectedComponent(varConnected, setOfVar, freeVariable, f.present);
         if (nbComponent > 1) nbAndComponent += nbComponent;
 
         T emodel = 1;
-        vec<Lit> assignSelectors;
+        vec<Lit>& assignSelectors = f.assignSelectors;
+        assignSelectors.clear();
         computeAssignSelectorWithModel(assignSelectors, s.model);
 
-        vec<Lit> assumsProjected;
+        vec<Lit>& assumsProjected = f.assumsProjected;
         assignSelectors.copyTo(assumsProjected);
         for (int i = 0; i < assums.size(); i++) {
             Var v = var(assums[i]);
@@ -262,12 +286,11 @@ public:
             unsigned int stamp = ++lastComponentStamp;
             for (int i = 0; i < C.size(); i++) componentStamp[C[i]] = stamp;
 
-            vec<Lit> currentProjectedAssum;
-            assumsProjected.copyTo(currentProjectedAssum);
-            mc->initAssumption(currentProjectedAssum);
+            mc->initAssumption(assumsProjected);  // copies them
             cummulative = mc->computeNbModel(C, false);
 
-            vec<Lit> nextSelector;
+            vec<Lit>& nextSelector = f.nextSelector;
+            nextSelector.clear();
             for (int i = 0; i < assignSelectors.size(); i++)
                 if (sign(assignSelectors[i]) && componentStamp[var(assignSelectors[i])] == stamp)
                     nextSelector.push(assignSelectors[i]);
@@ -276,7 +299,7 @@ public:
                 Lit l = selectAndRemode(nextSelector);
                 vec<Lit>& cl = selProtectedPart[var(l) - limitSelector];
 
-                vec<Lit> nextAssums;
+                vec<Lit>& nextAssums = f.nextAssums;
                 assums.copyTo(nextAssums);
                 assums.push(l);  // later branches keep this protected part
 
@@ -294,7 +317,7 @@ public:
 
                 for (int i = 0; i < nextAssums.size(); i++)
                     if (s.value(nextAssums[i]) == l_Undef) s.assumptions.push(nextAssums[i]);
-                cummulative += computeNbModel_acc(nextAssums, C);
+                cummulative += computeNbModel_acc(nextAssums, C, depth + 1);
                 // The recursion stamped its own components, subsets of C.
                 for (int i = 0; i < C.size(); i++) componentStamp[C[i]] = stamp;
                 s.assumptions.shrink(s.assumptions.size() - currentSizeAssum);
