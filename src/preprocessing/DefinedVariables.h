@@ -10,7 +10,7 @@ namespace pmc {
 
 struct DefinabilityLimits {
     int conflictsPerVariable = 500;  // a test that needs more is given up: the variable stays
-    double seconds = 10;             // the whole step stops testing after this much time
+    double seconds = 5;              // the whole step stops testing after this much time
 };
 
 struct DefinabilityResult {

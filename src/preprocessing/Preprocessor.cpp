@@ -86,6 +86,43 @@ struct ClauseCollector : CaDiCaL::ClauseIterator {
     }
 };
 
+// Projected variables that the other projected ones define leave the
+// projection set and are unfrozen, so that the next elimination round can
+// forget them like any other non-projected variable. The test runs on the
+// formula as the first rounds left it, with the fixed literals as units; a
+// fixed projected variable keeps its unit clause and is not tested. True
+// when a variable was unfrozen.
+bool forgetDefinedVariables(CaDiCaL::Solver& solver, int nbVar, const vec<double>& weightLit,
+                            vec<bool>& isProjectedVar, PreprocessResult& res) {
+    ClauseCollector reduced;
+    solver.traverse_clauses(reduced);
+    vec<vec<Lit> > formula;
+    for (const auto& c : reduced.clauses) {
+        formula.push();
+        for (int lit : c) formula.last().push(fromExternal(lit));
+    }
+    vec<bool> open(nbVar, false);
+    for (int v = 0; v < nbVar; v++) {
+        int f = solver.fixed(v + 1);
+        if (f != 0) {
+            formula.push();
+            formula.last().push(mkLit(v, f < 0));
+        } else {
+            open[v] = isProjectedVar[v];
+        }
+    }
+
+    DefinabilityResult d = removeDefinedVariables(formula, nbVar, weightLit, open);
+    res.definabilitySeconds = d.seconds;
+    for (int v = 0; v < nbVar; v++) {
+        if (!isProjectedVar[v] || open[v] || solver.fixed(v + 1) != 0) continue;
+        isProjectedVar[v] = false;
+        solver.melt(v + 1);
+        res.definedProjected++;
+    }
+    return res.definedProjected > 0;
+}
+
 }  // namespace
 
 PreprocessResult preprocess(vec<vec<Lit> >& clauses, vec<double>& weightLit, vec<bool>& isProjectedVar) {
@@ -116,6 +153,8 @@ PreprocessResult preprocess(vec<vec<Lit> >& clauses, vec<double>& weightLit, vec
         // The engine holds its own copy now.
         clauses.clear(true);
         solved = solver.simplify(simplifyRounds);
+        if (solved != 20 && forgetDefinedVariables(solver, nbVar, weightLit, isProjectedVar, res))
+            solved = solver.simplify(simplifyRounds);
         if (solved != 20) {
             for (int v = 0; v < nbVar; v++) fixedValue[v] = solver.fixed(v + 1);
             solver.traverse_clauses(remaining);
@@ -216,6 +255,8 @@ void printPreprocessReport(const PreprocessResult& r) {
     std::printf("c Fixed literals: %d (%d projected)\n", r.fixedLiterals, r.fixedProjected);
     std::printf("c Eliminated variables: %d\n", r.eliminated);
     std::printf("c Merged projected variables: %d\n", r.mergedProjected);
+    std::printf("c Defined projected variables: %d\n", r.definedProjected);
+    std::printf("c Definability time: %lf\n", r.definabilitySeconds);
     if (r.unsat) std::printf("c The formula has no model\n");
     std::printf("c Preprocessing time: %lf\n", r.seconds);
 }

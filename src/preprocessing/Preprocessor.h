@@ -5,6 +5,7 @@
 // non-projected variables, merging of equivalent projected variables, then a
 // compact renumbering of what is left.
 #include "mtl/Vec.h"
+#include "preprocessing/DefinedVariables.h"
 #include "sat/SolverTypes.h"
 
 namespace pmc {
@@ -18,6 +19,8 @@ struct PreprocessResult {
     int fixedProjected = 0;         // the projected ones among them
     int eliminated = 0;             // non-projected variables quantified away (not fixed)
     int mergedProjected = 0;        // projected variables merged into an equivalent one
+    int definedProjected = 0;       // projected variables the other projected ones define
+    double definabilitySeconds = 0;
     double seconds = 0;
 };
 

@@ -21,8 +21,8 @@ std::string countLines(const std::string& out) {
 }
 
 std::string maskedTime(const std::string& out) {
-    return std::regex_replace(out, std::regex("c Preprocessing time: [0-9]+\\.[0-9]{6}\n"),
-                              "c Preprocessing time: T\n");
+    return std::regex_replace(out, std::regex("c (Preprocessing|Definability) time: [0-9]+\\.[0-9]{6}\n"),
+                              "c $1 time: T\n");
 }
 
 }  // namespace
@@ -75,6 +75,8 @@ TEST(PreprocessingReport, NoModelFoundByPreprocessing) {
         "c Fixed literals: 0 (0 projected)\n"
         "c Eliminated variables: 0\n"
         "c Merged projected variables: 0\n"
+        "c Defined projected variables: 0\n"
+        "c Definability time: T\n"
         "c The formula has no model\n"
         "c Preprocessing time: T\n"
         "c\n"

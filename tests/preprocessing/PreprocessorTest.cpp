@@ -133,7 +133,7 @@ TEST(Preprocessor, NoModelLeavesOneEmptyClauseOverTheOriginalVariables) {
 TEST(Preprocessor, RandomFormulasKeepTheirExactCount) {
     std::mt19937 rng(18);
     const WeightKind kinds[] = {WeightKind::None, WeightKind::Integer, WeightKind::Fraction};
-    int merging = 0, eliminating = 0;  // rounds that exercised these steps
+    int merging = 0, eliminating = 0, defining = 0;  // rounds that exercised these steps
     for (int r = 0; r < 1000; r++) {
         Instance in = r % 3 == 2 ? randomDefinedInstance(rng, 10, 4) : randomInstance(rng, 14, kinds[r % 3], r % 4 == 0);
         if (r % 3 == 2 && r % 2)
@@ -145,7 +145,9 @@ TEST(Preprocessor, RandomFormulasKeepTheirExactCount) {
         ASSERT_LE(out.nbVar, in.nbVar);
         merging += res.mergedProjected > 0;
         eliminating += res.eliminated > 0;
+        defining += res.definedProjected > 0;
     }
-    EXPECT_GT(merging, 40);
+    EXPECT_GT(merging, 20);
+    EXPECT_GT(defining, 25);
     EXPECT_GT(eliminating, 200);
 }
