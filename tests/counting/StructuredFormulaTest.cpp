@@ -83,6 +83,7 @@ void checkFamily(const Family& f, Counter which, int& partitioned) {
 }
 
 void checkAllFamilies(Counter which) {
+    int partitionedTotal = 0, roundsTotal = 0;
     for (const Family& f : kFamilies) {
         if (f.floatMode) FloatCount::default_precision(128);
         int partitioned = 0;
@@ -90,10 +91,15 @@ void checkAllFamilies(Counter which) {
         else checkFamily<IntegerCount>(f, which, partitioned);
         if (::testing::Test::HasFatalFailure()) return;
         // The families are built for the partitioner. With hidden variables
-        // the projected counter hands the model counter smaller pieces, so
-        // not every count reaches it; a quarter of them at least must.
-        EXPECT_GE(4 * partitioned, f.rounds) << f.name;
+        // the projected counter hands the model counter smaller pieces (and
+        // preprocessing forgets the variables that others define), so not
+        // every count reaches it: every family must, and a quarter of all
+        // the counts.
+        EXPECT_GE(partitioned, 1) << f.name;
+        partitionedTotal += partitioned;
+        roundsTotal += f.rounds;
     }
+    EXPECT_GE(4 * partitionedTotal, roundsTotal);
 }
 
 }  // namespace
