@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/RunProgram.h"
+#include "e2e/OptionBlock.h"
 
 using namespace pmc_test;
 
@@ -78,14 +79,8 @@ TEST(PreprocessingReport, NoModelFoundByPreprocessing) {
         "c Defined projected variables: 0\n"
         "c Definability time: T\n"
         "c The formula has no model\n"
-        "c Preprocessing time: T\n"
-        "c\n"
-        "c \033[1m\033[32mOption list \033[0m\n"
-        "c Caching: 1\n"
-        "c Variable heuristic: VSADS\n"
-        "c Phase heuristic: TRUE\n"
-        "c Partitioning heuristic: YES + graph reduction + equivalence simplication\n"
-        "c\n"
+        "c Preprocessing time: T\n" +
+        kOptionBlock +
         "c s type mc\n"
         "c s log10-estimate -inf\n"
         "c s exact arb int 0\n"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/RunProgram.h"
+#include "e2e/OptionBlock.h"
 
 using namespace pmc_test;
 
@@ -27,15 +28,6 @@ std::string benchmark(int vars, int clauses, int literals, const std::string& we
     s += weightFile.empty() ? "c Integer mode \n" : "c Float mode \n";
     return s;
 }
-
-const std::string kOptionBlock =
-    "c\n"
-    "c \033[1m\033[32mOption list \033[0m\n"
-    "c Caching: 1\n"
-    "c Variable heuristic: VSADS\n"
-    "c Phase heuristic: TRUE\n"
-    "c Partitioning heuristic: YES + graph reduction + equivalence simplication\n"
-    "c\n";
 
 std::string statistics(int mcCalls, int mcAnd, int decisions, int calls, int andNodes, int unsat, int hits) {
     std::string s = "c\nc \033[1m\033[31mStatistics \033[0m\nc \033[33mModel Counter Information\033[0m\n";

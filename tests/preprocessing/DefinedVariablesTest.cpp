@@ -5,6 +5,7 @@
 #include "common/RandomFormula.h"
 #include "core/CountTypes.h"
 #include "preprocessing/DefinedVariables.h"
+#include "preprocessing/SmallInstance.h"
 
 using namespace pmc;
 using namespace testutil;
@@ -35,15 +36,6 @@ std::vector<bool> remaining(const Instance& in, DefinabilityResult* result = nul
     std::vector<bool> out;
     for (int v = 0; v < in.nbVar; v++) out.push_back(p.projected[v]);
     return out;
-}
-
-Instance make(int nbVar, std::vector<std::vector<int> > clauses) {
-    Instance in;
-    in.nbVar = nbVar;
-    in.clauses = clauses;
-    in.projected.assign(nbVar, true);
-    in.weights.assign(2 * nbVar, 1.0);
-    return in;
 }
 
 }  // namespace

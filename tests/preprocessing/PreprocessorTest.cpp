@@ -5,6 +5,7 @@
 
 #include "common/RandomFormula.h"
 #include "preprocessing/Preprocessor.h"
+#include "preprocessing/SmallInstance.h"
 
 using namespace pmc;
 using namespace testutil;
@@ -43,17 +44,6 @@ Instance preprocessed(const Instance& in, PreprocessResult& res) {
     EXPECT_EQ(res.varsAfter, out.nbVar);
     EXPECT_EQ(res.clausesAfter, (int)out.clauses.size());
     return out;
-}
-
-Instance make(int nbVar, std::vector<std::vector<int> > clauses, std::vector<int> projected,
-              std::vector<double> weights = {}) {
-    Instance in;
-    in.nbVar = nbVar;
-    in.clauses = clauses;
-    in.projected.assign(nbVar, projected.empty());
-    for (int v : projected) in.projected[v - 1] = true;
-    in.weights = weights.empty() ? std::vector<double>(2 * nbVar, 1.0) : weights;
-    return in;
 }
 
 }  // namespace
