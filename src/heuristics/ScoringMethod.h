@@ -38,11 +38,10 @@ public:
 
 // "DLCS": the number of remaining clauses of both literals.
 class Dlcs : public ScoringMethod {
-    Solver& s;
     OccurrenceManagerInterface* om;
 
 public:
-    Dlcs(Solver& _s, OccurrenceManagerInterface* occM) : s(_s), om(occM) {}
+    Dlcs(Solver&, OccurrenceManagerInterface* occM) : om(occM) {}
     double computeScore(Var v) override { return om->getNbClause(v); }
 };
 
