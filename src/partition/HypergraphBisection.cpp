@@ -55,6 +55,7 @@ void HypergraphBisection::free() {
     parts.clear(true);
     bestPart.clear(true);
     stamp.clear(true);
+    seeds.clear(true);
     fm.release();
     coarsener.release();
 }
@@ -107,9 +108,17 @@ BisectionQuality HypergraphBisection::multilevel(const BisectionParameters& para
     int tries = params.nbInitialTries;
     // A level that did not shrink to the target is costly to bisect many times.
     if (coarsest.nbCells > 4 * params.coarsestSize && tries > 2) tries = tries / 4 > 2 ? tries / 4 : 2;
+    // Growing and refinement are deterministic: a seed cell drawn a second
+    // time would give the same bisection again, which cannot beat the best,
+    // so it is skipped (the draw still happens, for the same random stream).
     BisectionQuality best;
+    seeds.clear();
     for (int t = 0; t < tries; t++) {
         int seedCell = rng.below(coarsest.nbCells);
+        bool seen = false;
+        for (int i = 0; i < seeds.size() && !seen; i++) seen = seeds[i] == seedCell;
+        if (seen) continue;
+        seeds.push(seedCell);
         fm.grow(coarsest, coarsePart, seedCell, limit);
         BisectionQuality q = fm.refine(coarsest, coarsePart, limit, params.nbRefinePasses);
         if (t == 0 || q.betterThan(best)) {

@@ -54,6 +54,7 @@ private:
     vec<vec<int> > parts;       // side of every cell, per level
     vec<int> bestPart;
     vec<int> stamp;
+    vec<int> seeds;             // seed cells of the greedy growings of the current level
     FmRefiner fm;
     Coarsener coarsener;
     int nbLevels = 0;
