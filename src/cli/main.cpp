@@ -43,6 +43,8 @@ static bool optionGiven(int argc, char** argv, const char* name) {
     BoolOption eqs("eqs", "Compute literal equivalence to simplify the primal graph\n", cat, true);
     // Registered here, among the switches, so the sorted help listing keeps
     // the order of the other options.
+    IntOption pvmin("pvmin", "Smallest component (in variables) given a cut set by the partitioner\n", cat,
+                    OptionManager::kDefaultPartitionMinVars, IntRange(1, INT32_MAX));
     BoolOption pre("pre", "Shrink the formula before counting, keeping the count exact\n", cat, false);
     StringOption vh("vh", "Heuristic implemented: VSADS, VSIDS, DLCS, JW-TS, MOM\n", cat, "VSADS");
     StringOption ph("ph", "Heuristic implemented: TRUE, FALSE, POLARITY, OCCURRENCE\n", cat, "TRUE");
@@ -65,6 +67,7 @@ static bool optionGiven(int argc, char** argv, const char* name) {
     // "/dev/null", the default, stands for no file.
     optList.projectedFile = std::strcmp(fpv, "/dev/null") != 0;
     optList.weightFile = std::strcmp(wFile, "/dev/null") != 0;
+    optList.partitionMinVars = pvmin;
 
     vec<vec<Lit> > clauses;
     vec<double> weightLit;

@@ -9,8 +9,11 @@ void OptionManager::printOptions() const {
     std::printf("c Caching: %d\n", optCache ? 1 : 0);
     std::printf("c Variable heuristic: %s\n", varHeuristic);
     std::printf("c Phase heuristic: %s%s\n", reversePolarity ? "reverse " : "", phaseHeuristic);
-    std::printf("c Partitioning heuristic: %s%s%s\n", partitionHeuristic, reducePrimalGraph ? " + graph reduction" : "",
+    std::printf("c Partitioning heuristic: %s%s%s", partitionHeuristic, reducePrimalGraph ? " + graph reduction" : "",
                 equivSimplification ? " + equivalence simplication" : "");
+    if (partitionMinVars != kDefaultPartitionMinVars)
+        std::printf(" + components of %d variables or more", partitionMinVars);
+    std::printf("\n");
     std::printf("c\n");
 }
 

@@ -16,6 +16,10 @@ struct OptionManager {
     // result lines (projected with -fpv, weighted with -wFile).
     bool projectedFile = false;
     bool weightFile = false;
+    // Smallest component, in variables, whose decisions start from a cut set;
+    // smaller ones are decided by the variable heuristic alone.
+    int partitionMinVars = kDefaultPartitionMinVars;
+    static const int kDefaultPartitionMinVars = 11;
 
     OptionManager(bool oc, bool oa, bool rp, bool rpg, bool eqs, const char* vh, const char* ph, const char* pv)
         : optCache(oc),

@@ -38,6 +38,7 @@ public:
     unsigned int stampIdx;
     bool optCached;
     bool optReversePolarity;
+    int partitionMinVars;  // components this large or larger are given a cut set
     VariableSelection* vs;
     Partitioner* pv;
     BucketManager* bm;
@@ -111,6 +112,7 @@ public:
 
         optCached = optList.optCache;
         optReversePolarity = optList.reversePolarity;
+        partitionMinVars = optList.partitionMinVars;
         optList.printOptions();
 
         occManager = new DynamicOccurrenceManager(0, s.nVars(), 0);
@@ -212,7 +214,8 @@ public:
     }
 
     T computeDecisionNode(int depth, vec<int>& connected, vec<int>& priorityVar) {
-        if (pv != nullptr && priorityVar.size() == 0 && connected.size() >= 11 && connected.size() < 5000) {
+        if (pv != nullptr && priorityVar.size() == 0 && connected.size() >= partitionMinVars &&
+            connected.size() < 5000) {
             pv->incLevelPartSave();
             vec<int> cutSet;
             pv->computePartition(connected, cutSet, priorityVar, vs->getScoringFunction());

@@ -58,6 +58,16 @@ TEST(Report, OptionBlockShowsTheCommandLineChoices) {
          "c Variable heuristic: VSADS\n"
          "c Phase heuristic: TRUE\n"
          "c Partitioning heuristic: YES + graph reduction\n"},
+        {{"-pvmin=30", "-no-rpg"},
+         "c Caching: 1\n"
+         "c Variable heuristic: VSADS\n"
+         "c Phase heuristic: TRUE\n"
+         "c Partitioning heuristic: YES + equivalence simplication + components of 30 variables or more\n"},
+        {{"-pvmin=11"},
+         "c Caching: 1\n"
+         "c Variable heuristic: VSADS\n"
+         "c Phase heuristic: TRUE\n"
+         "c Partitioning heuristic: YES + graph reduction + equivalence simplication\n"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {kExamples + "plain.cnf"};

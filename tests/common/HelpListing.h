@@ -34,6 +34,7 @@ MAIN OPTIONS:
   -optAnd, -no-optAnd                     (default: on)
   -optCache, -no-optCache                 (default: on)
 
+  -pvmin        = <int32>  [   1 .. imax] (default: 11)
   -precision    = <int32>  [imin .. imax] (default: 128)
 
   -ph         = <string>

@@ -24,8 +24,13 @@ struct Config {
     const char* ph;
     const char* pv;
     bool pre = false;  // the projected counter gets the preprocessed formula
+    int pvmin = pmc::OptionManager::kDefaultPartitionMinVars;  // smallest component given a cut set
 
-    pmc::OptionManager options() const { return pmc::OptionManager(cache, true, rp, rpg, eqs, vh, ph, pv); }
+    pmc::OptionManager options() const {
+        pmc::OptionManager o(cache, true, rp, rpg, eqs, vh, ph, pv);
+        o.partitionMinVars = pvmin;
+        return o;
+    }
 };
 
 inline std::vector<Config> allConfigs() {
@@ -42,6 +47,9 @@ inline std::vector<Config> allConfigs() {
         {"MOM", true, false, true, true, "MOM", "OCCURRENCE", "YES"},
         {"no-cache-no-part", false, true, false, false, "DLCS", "OCCURRENCE", "NO"},
         {"pre", true, false, true, true, "VSADS", "TRUE", "YES", true},
+        // Cut sets down to components of two variables: the bisection on
+        // hypergraphs of a cell or two, and cut variables on every level.
+        {"small-cuts", true, false, true, true, "VSADS", "TRUE", "YES", false, 2},
     };
 }
 

@@ -145,4 +145,13 @@ TEST(StructuredFormulas, RingFixedOnlyByProbingWeighsItsLiterals) {
         EXPECT_EQ(countAll(*mc, 11), IntegerCount(2048)) << cfg.name;
         EXPECT_EQ(partitionerRan(*mc), std::string(cfg.pv) != "NO") << cfg.name;
     }
+    // With cut sets only from twelve variables up, the ring of eleven is
+    // decided by the variable heuristic alone, and still weighs its literals.
+    Config bigOnly = allConfigs()[0];
+    bigOnly.pvmin = 12;
+    EXPECT_EQ(projectedCount<FloatCount>(fractional, bigOnly), FloatCount(std::ldexp(1.0, -22)));
+    CounterInput input(ring, bigOnly);
+    auto mc = makeModelCounter<IntegerCount>(input);
+    EXPECT_EQ(countAll(*mc, 11), IntegerCount(2048));
+    EXPECT_FALSE(partitionerRan(*mc));
 }

@@ -42,6 +42,8 @@ static BoolOption optAnd("optAnd", "And decomposition activate\n", "MAIN", true)
 static BoolOption rp("rp", "Reverse the polarity heuristic in the compiler\n", "MAIN", false);
 static BoolOption rpg("rpg", "Try to reduce the primal graph before running the partitioner\n", "MAIN", true);
 static BoolOption eqs("eqs", "Compute literal equivalence to simplify the primal graph\n", "MAIN", true);
+static IntOption pvmin("pvmin", "Smallest component (in variables) given a cut set by the partitioner\n", "MAIN", 11,
+                       IntRange(1, INT32_MAX));
 static BoolOption pre("pre", "Shrink the formula before counting, keeping the count exact\n", "MAIN", false);
 static StringOption vh("vh", "Heuristic implemented: VSADS, VSIDS, DLCS, JW-TS, MOM\n", "MAIN", "VSADS");
 static StringOption ph("ph", "Heuristic implemented: TRUE, FALSE, POLARITY, OCCURRENCE\n", "MAIN", "TRUE");
@@ -138,6 +140,11 @@ MAIN OPTIONS:
 
         Cache activate
 
+
+
+  -pvmin        = <int32>  [   1 .. imax] (default: 11)
+
+        Smallest component (in variables) given a cut set by the partitioner
 
 
   -precision    = <int32>  [imin .. imax] (default: 128)
