@@ -395,11 +395,13 @@ public:
         return false;
     }
 
+    // The model counter holds the weights already converted into counts.
     T computeWeightFreeVariables(vec<int>& freeVariable) {
+        mc->refreshWeightCounts();
         T res = 1;
         for (int i = 0; i < freeVariable.size(); i++) {
             Var v = freeVariable[i];
-            if (v < limitSelector && isProtectedVar[v]) res *= mc->getWeightVar(v);
+            if (v < limitSelector && isProtectedVar[v]) mc->mulWeightVar(res, v);
         }
         return res;
     }
@@ -409,10 +411,11 @@ public:
     // component, so neither the model counter nor the free-variable factor
     // weighs them: their literal weights enter here, once per path.
     T computeWeightUnits(vec<Lit>& units) {
+        mc->refreshWeightCounts();
         T res = 1;
         for (int i = 0; i < units.size(); i++) {
             Var v = var(units[i]);
-            if (v < limitSelector && isProtectedVar[v]) res *= mc->getWeightLit(units[i]);
+            if (v < limitSelector && isProtectedVar[v]) mc->mulWeightLit(res, units[i]);
         }
         return res;
     }

@@ -164,9 +164,9 @@ int CnfOccurrenceManager::labelComponents(vec<int>& setOfVar) {
 }
 
 // Results follow setOfVar order, not traversal order.
-template <class Lists>
-int CnfOccurrenceManager::collectComponents(Lists& varCo, int nbComponent, vec<int>& setOfVar, vec<int>& freeVar,
-                                            vec<int>& notFreeVar) {
+int CnfOccurrenceManager::computeConnectedComponent(ListPool<int>& varCo, vec<int>& setOfVar, vec<int>& freeVar,
+                                                   vec<int>& notFreeVar) {
+    int nbComponent = labelComponents(setOfVar);
     freeVar.clear();
     int base = varCo.size();
     for (int i = 0; i < nbComponent; i++) varCo.push();
@@ -181,16 +181,6 @@ int CnfOccurrenceManager::collectComponents(Lists& varCo, int nbComponent, vec<i
     }
     for (int i = 0; i < tmpVecVar.size(); i++) idxComponent[tmpVecVar[i]] = 0;
     return nbComponent;
-}
-
-int CnfOccurrenceManager::computeConnectedComponent(vec<vec<int> >& varCo, vec<int>& setOfVar, vec<int>& freeVar,
-                                                   vec<int>& notFreeVar) {
-    return collectComponents(varCo, labelComponents(setOfVar), setOfVar, freeVar, notFreeVar);
-}
-
-int CnfOccurrenceManager::computeConnectedComponent(ListPool<int>& varCo, vec<int>& setOfVar, vec<int>& freeVar,
-                                                   vec<int>& notFreeVar) {
-    return collectComponents(varCo, labelComponents(setOfVar), setOfVar, freeVar, notFreeVar);
 }
 
 void CnfOccurrenceManager::showOccurenceList() {

@@ -30,11 +30,6 @@ protected:
     // Numbers the components of setOfVar in idxComponent (tmpVecVar lists
     // every numbered variable) and returns how many there are.
     int labelComponents(vec<int>& setOfVar);
-    // Appends the labelled components to varCo, fills freeVar and notFreeVar,
-    // and clears the labels.
-    template <class Lists>
-    int collectComponents(Lists& varCo, int nbComponent, vec<int>& setOfVar, vec<int>& freeVar,
-                          vec<int>& notFreeVar);
 
 public:
     CnfOccurrenceManager(int nbClause, int nbVar, int maxSizeClause);
@@ -59,8 +54,6 @@ public:
     bool isSatisfiedClause(vec<Lit>& c) override;
     bool isNotSatisfiedClauseAndInComponent(int idx, vec<bool>& inCurrentComponent) override;
 
-    int computeConnectedComponent(vec<vec<int> >& varCo, vec<int>& setOfVar, vec<int>& freeVar,
-                                  vec<int>& notFreeVar) override;
     int computeConnectedComponent(ListPool<int>& varCo, vec<int>& setOfVar, vec<int>& freeVar,
                                   vec<int>& notFreeVar) override;
 

@@ -35,10 +35,8 @@ public:
     virtual bool isSatisfiedClause(int idx) = 0;
     virtual bool isSatisfiedClause(vec<Lit>& c) = 0;
     virtual bool isNotSatisfiedClauseAndInComponent(int idx, vec<bool>& inCurrentComponent) = 0;
-    virtual int computeConnectedComponent(vec<vec<int> >& varCo, vec<int>& setOfVar, vec<int>& freeVar,
-                                          vec<int>& notFreeVar) = 0;
-    // The same split, appending the components to a pool whose lists keep
-    // their storage: the recursions call this once per node.
+    // Appends the components to a pool whose lists keep their storage: the
+    // recursions call this once per node.
     virtual int computeConnectedComponent(ListPool<int>& varCo, vec<int>& setOfVar, vec<int>& freeVar,
                                           vec<int>& notFreeVar) = 0;
     virtual void preUpdate(vec<Lit>& lits) = 0;

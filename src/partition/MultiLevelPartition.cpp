@@ -133,16 +133,7 @@ void MultiLevelPartition::computeUselessVariables(vec<int>& idxClauses, ListPool
     }
 }
 
-void MultiLevelPartition::computeUselessClauses(vec<int>& idxClauses, vec<vec<int> >& occMap) {
-    mergeDominatedCells(idxClauses, occMap);
-}
-
 void MultiLevelPartition::computeUselessClauses(vec<int>& idxClauses, ListPool<int>& occMap) {
-    mergeDominatedCells(idxClauses, occMap);
-}
-
-template <class Lists>
-void MultiLevelPartition::mergeDominatedCells(vec<int>& idxClauses, Lists& occMap) {
     for (int l = 0; l < idxClauses.size(); l++) {
         if (idxClauses[l] == -1) continue;
         vec<Lit>& c = om->getClause(idxClauses[l]);
@@ -271,8 +262,7 @@ void MultiLevelPartition::extractCutFromClauses(vec<int>& cutVar, vec<int>& vUse
 // representative may itself be a member of a later class, whose net absorbed
 // its own: the scan is repeated until nothing more is added, so that such
 // chains are followed whatever the order of the classes.
-template <class Lists>
-void MultiLevelPartition::completeCut(Lists& equivVar, vec<int>& cutVar) {
+void MultiLevelPartition::completeCut(ListPool<int>& equivVar, vec<int>& cutVar) {
     for (int i = 0; i < cutVar.size(); i++) markedVar[cutVar[i]] = true;
     bool added = true;
     while (added) {
@@ -290,9 +280,6 @@ void MultiLevelPartition::completeCut(Lists& equivVar, vec<int>& cutVar) {
     }
     for (int i = 0; i < cutVar.size(); i++) markedVar[cutVar[i]] = false;
 }
-
-template void MultiLevelPartition::completeCut(vec<vec<int> >& equivVar, vec<int>& cutVar);
-template void MultiLevelPartition::completeCut(ListPool<int>& equivVar, vec<int>& cutVar);
 
 void MultiLevelPartition::computePartition(vec<int>& component, vec<int>& cutSet, vec<int>& cutVar,
                                            ScoringMethod* sm) {

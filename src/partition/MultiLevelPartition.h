@@ -58,11 +58,7 @@ protected:
     void mergeEquivalentNets(ListPool<int>& equivVar, vec<int>& vUse, ListPool<int>& occMap);
     bool isNet(Var x) const;
     void extractCutFromClauses(vec<int>& cutVar, vec<int>& vUse, ListPool<int>& occMap);
-    // Lists: vec<vec<int> > or ListPool<int>.
-    template <class Lists>
-    void completeCut(Lists& equivVar, vec<int>& cutVar);
-    template <class Lists>
-    void mergeDominatedCells(vec<int>& idxClauses, Lists& occMap);
+    void completeCut(ListPool<int>& equivVar, vec<int>& cutVar);
 
 public:
     MultiLevelPartition(Solver& s, OccurrenceManagerInterface* om);
@@ -73,7 +69,6 @@ public:
     void computePartition(vec<int>& component, vec<int>& cutSet, vec<int>& cutVar, ScoringMethod* sm) override;
     // Merges every cell whose open variables all occur in another cell into
     // that cell, adding its weight; the entries of merged cells become -1.
-    void computeUselessClauses(vec<int>& idxClauses, vec<vec<int> >& occMap);
     void computeUselessClauses(vec<int>& idxClauses, ListPool<int>& occMap);
 
     int getLastPreset() const { return lastPreset; }

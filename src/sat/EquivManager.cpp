@@ -7,6 +7,30 @@ void EquivManager::initEquivManager(int nbVar) {
     markedVar.growTo(nbVar, false);
 }
 
+void EquivManager::searchEquiv(Solver& s, vec<int>& v, ListPool<int>& equivVar) {
+    reinit.clear();
+    for (int i = 0; i < v.size(); i++) {
+        int x = v[i];
+        if (s.value(x) != l_Undef || markedVar[x]) continue;
+
+        equivVar.push();
+        if (!interCollectUnit(s, mkLit(x, false), equivVar.last())) {
+            equivVar.pop();
+            continue;
+        }
+
+        vec<int>& cls = equivVar.last();
+        for (int j = 0; j < cls.size(); j++)
+            if (!markedVar[cls[j]]) {
+                markedVar[cls[j]] = true;
+                reinit.push(cls[j]);
+            }
+        if (cls.size() == 0) equivVar.pop();
+        else cls.push(x);  // the representative closes its class
+    }
+    for (int i = 0; i < reinit.size(); i++) markedVar[reinit[i]] = false;
+}
+
 bool EquivManager::interCollectUnit(Solver& s, Lit l, vec<int>& listVarPU) {
     listVarPU.clear();
     int t = s.trail.size();

@@ -15,10 +15,8 @@ public:
 
     void initEquivManager(int nbVar);
     // Appends to equivVar the classes found among the variables v; each class
-    // ends with its representative (the probed variable). Lists is a
-    // vec<vec<int> > or a ListPool<int>.
-    template <class Lists>
-    void searchEquiv(Solver& s, vec<int>& v, Lists& equivVar);
+    // ends with its representative (the probed variable).
+    void searchEquiv(Solver& s, vec<int>& v, ListPool<int>& equivVar);
     // Probes l both ways; false when either probe ended in a conflict.
     bool interCollectUnit(Solver& s, Lit l, vec<int>& listVarPU);
     // Learns the last-UIP clause of a probe conflict and asserts it.
@@ -27,30 +25,5 @@ public:
 private:
     vec<int> reinit;  // scratch of searchEquiv: the variables it marked
 };
-
-template <class Lists>
-void EquivManager::searchEquiv(Solver& s, vec<int>& v, Lists& equivVar) {
-    reinit.clear();
-    for (int i = 0; i < v.size(); i++) {
-        int x = v[i];
-        if (s.value(x) != l_Undef || markedVar[x]) continue;
-
-        equivVar.push();
-        if (!interCollectUnit(s, mkLit(x, false), equivVar.last())) {
-            equivVar.pop();
-            continue;
-        }
-
-        vec<int>& cls = equivVar.last();
-        for (int j = 0; j < cls.size(); j++)
-            if (!markedVar[cls[j]]) {
-                markedVar[cls[j]] = true;
-                reinit.push(cls[j]);
-            }
-        if (cls.size() == 0) equivVar.pop();
-        else cls.push(x);  // the representative closes its class
-    }
-    for (int i = 0; i < reinit.size(); i++) markedVar[reinit[i]] = false;
-}
 
 }  // namespace pmc

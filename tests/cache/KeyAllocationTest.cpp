@@ -90,7 +90,7 @@ TEST(CacheKeyAllocation, KeyBuildingAllocatesNothing) {
         }
         vec<int> all;
         for (int v = 0; v < nbVar; v++) all.push(v);
-        vec<vec<int> > comps;
+        ListPool<int> comps;
         vec<int> freeVar, notFreeVar;
         occ.computeConnectedComponent(comps, all, freeVar, notFreeVar);
         ASSERT_GT(comps.size(), 0);

@@ -190,7 +190,7 @@ void checkComponents(KeyOracle& oracle, DynamicOccurrenceManager& occ, BucketMan
                      const std::vector<int>& value) {
     vec<int> all;
     for (int v = 0; v < f.nbVar; v++) all.push(v);
-    vec<vec<int> > comps;
+    ListPool<int> comps;
     vec<int> freeVar, notFreeVar;
     occ.computeConnectedComponent(comps, all, freeVar, notFreeVar);
     for (int i = 0; i < comps.size(); i++) oracle.check(bm, f, value, comps[i]);

@@ -21,7 +21,7 @@ struct Split {
 };
 
 Split split(OccurrenceManagerInterface& m, vec<int>& setOfVar) {
-    vec<vec<int> > varCo;
+    ListPool<int> varCo;
     vec<int> freeVar, notFreeVar;
     Split r;
     r.n = m.computeConnectedComponent(varCo, setOfVar, freeVar, notFreeVar);
@@ -53,7 +53,7 @@ TEST(Components, ResultVectorsOnEntry) {
     vec<vec<Lit> > cls;
     makeClauses(cls, {{1, 2}, {3}});
     DynamicOccurrenceManager m(cls, 3);
-    vec<vec<int> > varCo;
+    ListPool<int> varCo;
     vec<int> set, freeVar, notFreeVar;
     makeInts(set, {0, 1, 2});
     makeInts(freeVar, {7, 7});

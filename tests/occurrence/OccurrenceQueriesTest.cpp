@@ -67,7 +67,7 @@ TEST(OccurrenceQueries, InitFormulaSizesAnEmptyManager) {
     EXPECT_EQ(toStd(m.getVecIdxClause(lit(1))), (std::vector<int>{1}));
 
     // The components traversal marks clauses: its scratch must cover them.
-    vec<vec<int> > varCo;
+    ListPool<int> varCo;
     vec<int> all, freeVar, notFree;
     makeInts(all, {0, 1, 2, 3});
     EXPECT_EQ(m.computeConnectedComponent(varCo, all, freeVar, notFree), 1);

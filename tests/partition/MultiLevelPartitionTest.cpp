@@ -217,7 +217,7 @@ TEST(MultiLevelPartition, CutCompletionFollowsChainsOfClasses) {
     // itself a member of the later class of 7, whose net absorbed its own:
     // once 7 is cut, 3 and then 5 follow, each listed once.
     Rig t(10, chain(10), false, true);
-    vec<vec<int> > classes;
+    ListPool<int> classes;
     for (auto cls : {std::vector<int>{5, 3}, std::vector<int>{3, 7}, std::vector<int>{8, 1}}) {
         classes.push();
         for (int v : cls) classes.last().push(v);

@@ -13,7 +13,7 @@ using namespace sattest;
 
 namespace {
 
-std::vector<std::vector<int> > classesOf(vec<vec<int> >& equivVar) {
+std::vector<std::vector<int> > classesOf(ListPool<int>& equivVar) {
     std::vector<std::vector<int> > out;
     for (int i = 0; i < equivVar.size(); i++) {
         out.emplace_back();
@@ -27,7 +27,7 @@ std::vector<std::vector<int> > search(Solver& s, std::vector<int> vars) {
     em.initEquivManager(s.nVars());
     vec<int> v;
     for (int x : vars) v.push(x);
-    vec<vec<int> > equivVar;
+    ListPool<int> equivVar;
     em.searchEquiv(s, v, equivVar);
     for (int i = 0; i < em.markedVar.size(); i++) EXPECT_FALSE(em.markedVar[i]);
     return classesOf(equivVar);
