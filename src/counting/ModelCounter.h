@@ -89,6 +89,7 @@ public:
         s.simplify();
         s.remove_satisfied = false;
         s.setNeedModel(false);
+        s.heapRebuiltBeforeSolve = true;  // computeNbModel_ rebuilds it for each component
 
         // The manager keeps the clauses as addClause_ left them (sorted,
         // possibly shortened), not the solver's simplified database.

@@ -248,12 +248,42 @@ void FmRefiner::clearBuckets() {
     top[0] = top[1] = -1;
 }
 
+// Whether some cell may change part at all under the weight limit. A move
+// from side a is allowed when the other side stays within the limit or gets
+// lighter than a was; the lightest cell of a is the most likely to pass both.
+bool FmRefiner::anyMoveAllowed() const {
+    const Hypergraph& h = *hg;
+    long long lightest[2] = {-1, -1};
+    for (int c = 0; c < h.nbCells; c++) {
+        int a = part[c];
+        if (lightest[a] < 0 || h.cellWeight[c] < lightest[a]) lightest[a] = h.cellWeight[c];
+    }
+    for (int a = 0; a < 2; a++) {
+        if (lightest[a] < 0) continue;
+        long long after = weight[1 - a] + lightest[a];
+        if (after <= limit || after < weight[a]) return true;
+    }
+    return false;
+}
+
 BisectionQuality FmRefiner::refine(const Hypergraph& h, int* p, long long lim, int maxPasses) {
     start(h, p, lim);
+    return refinePasses(maxPasses);
+}
+
+// grow leaves the pin counts, the weights and the cut of the bisection it
+// built, so refining it needs no recount.
+BisectionQuality FmRefiner::refineGrown(int maxPasses) { return refinePasses(maxPasses); }
+
+BisectionQuality FmRefiner::refinePasses(int maxPasses) {
+    const Hypergraph& h = *hg;
     BisectionQuality current(cut, weight[0], weight[1], limit);
     int stall = stallLimit(h.nbCells);
 
     for (int pass = 0; pass < maxPasses; pass++) {
+        // A pass in which no cell may move changes nothing: on a balanced
+        // bisection of unit cells this is the common case.
+        if (!anyMoveAllowed()) break;
         // Cells inside one side only lose by moving; they join the buckets
         // when a move cuts one of their nets. A bisection over the limit may
         // need any cell to move, so then all of them start in the buckets.

@@ -24,6 +24,8 @@ public:
     // Improves part (0 or 1 per cell) in place, keeping every part within
     // `limit` when it can, with at most maxPasses passes; returns the quality.
     BisectionQuality refine(const Hypergraph& h, int* part, long long limit, int maxPasses);
+    // refine applied to the bisection the last grow built, in place.
+    BisectionQuality refineGrown(int maxPasses);
 
     // Puts `seed` in part 1 and every other cell in part 0, then moves the
     // cells of best gain to part 1 until it holds half of the weight.
@@ -56,6 +58,8 @@ private:
     void remove(int c);
     void addGain(int c, int delta);
     bool allowed(int c) const;
+    bool anyMoveAllowed() const;
+    BisectionQuality refinePasses(int maxPasses);
     int bestMoveFrom(int side);
     int pickMove();
     void move(int c);

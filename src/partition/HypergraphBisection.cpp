@@ -120,7 +120,7 @@ BisectionQuality HypergraphBisection::multilevel(const BisectionParameters& para
         if (seen) continue;
         seeds.push(seedCell);
         fm.grow(coarsest, coarsePart, seedCell, limit);
-        BisectionQuality q = fm.refine(coarsest, coarsePart, limit, params.nbRefinePasses);
+        BisectionQuality q = fm.refineGrown(params.nbRefinePasses);
         if (t == 0 || q.betterThan(best)) {
             best = q;
             for (int c = 0; c < coarsest.nbCells; c++) bestPart[c] = coarsePart[c];

@@ -72,7 +72,9 @@ Solver::Solver()
       conflict_budget(-1),
       propagation_budget(-1),
       needModel(false),
-      stampInTheHeap(0) {}
+      stampInTheHeap(0),
+      heapRebuiltBeforeSolve(false),
+      searching(false) {}
 
 Solver::~Solver() {}
 
@@ -389,11 +391,12 @@ void Solver::analyzeLastUIP(CRef confl, vec<Lit>& out_learnt, int& out_btlevel) 
 
 void Solver::cancelUntil(int lev) {
     if (decisionLevel() <= lev) return;
+    bool refillHeap = searching || !heapRebuiltBeforeSolve;
     for (int c = trail.size() - 1; c >= trail_lim[lev]; c--) {
         Var x = var(trail[c]);
         assigns[x] = lbool(static_cast<uint8_t>(2));  // l_Undef, as a compile-time constant
         if (phase_saving > 1 || (phase_saving == 1 && c > trail_lim.last())) polarity[x] = sign(trail[c]);
-        insertVarOrder(x);
+        if (refillHeap) insertVarOrder(x);
     }
     qhead = trail_lim[lev];
     trail.shrink(trail.size() - trail_lim[lev]);
@@ -557,6 +560,7 @@ lbool Solver::solve_(bool rebuildHeap, int nbConflict) {
     uint64_t start = conflicts;
     int curr_restarts = 0;
     lbool status = l_Undef;
+    searching = true;
     while (nbConflict == 0 || conflicts - start < static_cast<uint64_t>(nbConflict)) {
         double rest_base = luby_restart ? luby(restart_inc, curr_restarts) : std::pow(restart_inc, curr_restarts);
         status = search(nbConflict != 0 ? nbConflict : static_cast<int>(rest_base * restart_first));
@@ -570,6 +574,7 @@ lbool Solver::solve_(bool rebuildHeap, int nbConflict) {
         }
         break;
     }
+    searching = false;
 
     if (decisionLevel() > assumptions.size()) cancelUntil(assumptions.size());
     return status;

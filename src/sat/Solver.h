@@ -217,6 +217,11 @@ public:
     bool needModel;
     vec<int> inTheHeap;  // stamp of the last component holding the variable
     int stampInTheHeap;  // only variables with this stamp may be decided
+    // Set by a caller that rebuilds the decision heap before every solve
+    // (rebuildWithConnectedComponent): backtracking outside a search then
+    // leaves the heap alone, since nothing reads it before that rebuild.
+    bool heapRebuiltBeforeSolve;
+    bool searching;  // inside solve_'s search loop
 
 private:
     Solver(const Solver&) = delete;
