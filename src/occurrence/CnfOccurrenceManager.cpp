@@ -101,28 +101,6 @@ bool CnfOccurrenceManager::isNotSatisfiedClauseAndInComponent(int idx, vec<bool>
     return true;
 }
 
-int CnfOccurrenceManager::connectedToLit(Lit l, vec<int>& v, vec<int>& varComponent, int nbComponent) {
-    vec<int>& occ = occList[toInt(l)];
-    int nbVisited = 0;
-    for (int i = 0; i < occ.size(); i++) {
-        int c = occ[i];
-        if (markView[c]) continue;
-        markView[c] = true;
-        mustUnMark.push_(c);  // each clause is marked at most once per traversal
-        nbVisited++;
-
-        vec<Lit>& cl = clauses[c];
-        for (int j = 0; j < cl.size(); j++) {
-            Var w = var(cl[j]);
-            if (currentValue[w] == l_Undef && v[w] == 0) {
-                varComponent.push_(w);
-                v[w] = nbComponent;
-            }
-        }
-    }
-    return nbVisited;
-}
-
 void CnfOccurrenceManager::resetUnMark() {
     for (int i = 0; i < mustUnMark.size(); i++) markView[mustUnMark[i]] = false;
     mustUnMark.clear();
@@ -146,10 +124,28 @@ int CnfOccurrenceManager::labelComponents(vec<int>& setOfVar) {
         int start = tmpVecVar.size();
         idxComponent[s] = k;
         tmpVecVar.push_(s);
+        // Each clause of an occurrence list not visited yet in this call
+        // gives component k to its unplaced unassigned variables.
         for (int p = start; p < tmpVecVar.size(); p++) {
             Var u = tmpVecVar[p];
-            connectedToLit(mkLit(u, false), idxComponent, tmpVecVar, k);
-            connectedToLit(mkLit(u, true), idxComponent, tmpVecVar, k);
+            for (int sg = 0; sg < 2; sg++) {
+                vec<int>& occ = occList[toInt(mkLit(u, sg))];
+                for (int i = 0; i < occ.size(); i++) {
+                    int c = occ[i];
+                    if (markView[c]) continue;
+                    markView[c] = true;
+                    mustUnMark.push_(c);  // each clause is marked at most once per traversal
+
+                    vec<Lit>& cl = clauses[c];
+                    for (int j = 0; j < cl.size(); j++) {
+                        Var w = var(cl[j]);
+                        if (currentValue[w] == l_Undef && idxComponent[w] == 0) {
+                            tmpVecVar.push_(w);  // room for every variable
+                            idxComponent[w] = k;
+                        }
+                    }
+                }
+            }
         }
 
         if (tmpVecVar.size() - start == 1) {

@@ -61,11 +61,6 @@ public:
     void showFormula() override;
     void initFormula(vec<vec<Lit> >& clauses) override;
 
-    // Visits the not yet visited clauses of l's list and gives component
-    // number nbComponent to their unplaced unassigned variables, appending
-    // them to varComponent, which must have room for every variable.
-    // Returns the number of clauses newly visited.
-    int connectedToLit(Lit l, vec<int>& v, vec<int>& varComponent, int nbComponent);
     void resetUnMark();
 };
 
