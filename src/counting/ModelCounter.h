@@ -18,6 +18,7 @@
 #include "counting/ResultLines.h"
 #include "counting/WeightConversion.h"
 #include "heuristics/VariableSelection.h"
+#include "mtl/DepthFrames.h"
 #include "mtl/ListPool.h"
 #include "mtl/Vec.h"
 #include "occurrence/DynamicOccurrenceManager.h"
@@ -64,12 +65,7 @@ private:
         vec<Lit> units;            // output of the call at this depth: literals it fixed
         vec<int> freeVar;          // output of the call at this depth: variables it left free
     };
-    vec<Frame*> frames;  // frames[d]: depth d; pointers, so that frames never move
-
-    Frame& frame(int depth) {
-        while (frames.size() <= depth) frames.push(new Frame());
-        return *frames[depth];
-    }
+    DepthFrames<Frame> frames;
 
 public:
     ModelCounter(vec<vec<Lit> >& cnf, vec<double>& wl, OptionManager& optList, vec<bool>& isProjectedVar) {
@@ -98,7 +94,6 @@ public:
     }
 
     ~ModelCounter() {
-        for (int i = 0; i < frames.size(); i++) delete frames[i];
         delete pv;
         delete bm;
         delete vs;
@@ -136,6 +131,7 @@ public:
         stampIdx = 0;
         stampVar.growTo(s.nVars(), 0);
         markedVar.growTo(s.nVars(), false);
+        refreshWeightCounts();
     }
 
     void initAssumption(vec<Lit>& assums) {
@@ -154,7 +150,7 @@ public:
 
         refreshWeightCounts();
         occManager->preUpdate(outerAssums);
-        Frame& top = frame(0);
+        Frame& top = frames.at(0);
         T d = computeNbModel_(0, setOfVar, noPriority);
         occManager->postUpdate(outerAssums);
 
@@ -169,11 +165,11 @@ public:
     }
 
     // Count of setOfVar at recursion depth `depth`; the literals the call
-    // fixed and the variables it left free are left in frame(depth).units and
-    // frame(depth).freeVar for the caller to weigh.
+    // fixed and the variables it left free are left in frames.at(depth).units and
+    // frames.at(depth).freeVar for the caller to weigh.
     T computeNbModel_(int depth, vec<int>& setOfVar, vec<int>& priorityVar) {
         nbCallCall++;
-        Frame& f = frame(depth);
+        Frame& f = frames.at(depth);
         f.units.clear();
         f.freeVar.clear();
         s.rebuildWithConnectedComponent(setOfVar);
@@ -274,7 +270,10 @@ public:
     void mulWeightVar(T& acc, Var v) { acc *= varCount[v]; }
 
     // The converted weights depend on the float precision in force, which
-    // a caller may change between runs: they are rebuilt when it changed.
+    // a caller may change between runs: they are made at construction and
+    // rebuilt when a count starts under another precision (computeNbModel
+    // here, and the projected counter's entry). The weighing functions read
+    // them as they are.
     void refreshWeightCounts() {
         unsigned precision = currentPrecision();
         if (litCount.size() == weightLit.size() && countPrecision == precision) return;
@@ -291,7 +290,6 @@ public:
 
     // Factor of the units and free variables of one decision branch.
     T computeWeightUnitFree(vec<Lit>& units, vec<int>& frees) {
-        refreshWeightCounts();
         T tmp = 1;
         for (int i = 0; i < units.size(); i++)
             if (vs->isProjected(var(units[i]))) mulWeightLit(tmp, units[i]);
@@ -303,7 +301,6 @@ public:
     // Product of the weights of the true literals of the projected variables
     // of vars that the solver has assigned.
     T weightOfAssigned(vec<int>& vars) {
-        refreshWeightCounts();
         T w = 1;
         for (int i = 0; i < vars.size(); i++) {
             Var x = vars[i];
@@ -328,7 +325,7 @@ private:
     T branch(int depth, Lit l, vec<int>& connected, vec<int>& priorityVar) {
         s.assumptions.push(l);
         T res = computeNbModel_(depth, connected, priorityVar);
-        Frame& f = frame(depth);
+        Frame& f = frames.at(depth);
         res *= computeWeightUnitFree(f.units, f.freeVar);
         s.assumptions.pop();
         s.cancelUntil(s.assumptions.size());

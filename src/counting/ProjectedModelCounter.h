@@ -15,6 +15,7 @@
 
 #include "counting/ModelCounter.h"
 #include "counting/ProtectedPartIndex.h"
+#include "mtl/DepthFrames.h"
 #include "mtl/ListPool.h"
 #include "mtl/Sort.h"
 
@@ -62,12 +63,7 @@ private:
         vec<Lit> nextSelector;        // selectors still to branch on in one component
         vec<Lit> nextAssums;          // assumptions of the branch being counted
     };
-    vec<Frame*> frames;  // frames[d]: depth d; pointers, so that frames never move
-
-    Frame& frame(int depth) {
-        while (frames.size() <= depth) frames.push(new Frame());
-        return *frames[depth];
-    }
+    DepthFrames<Frame> frames;
 
 public:
     ProjectedModelCounter(vec<vec<Lit> >& cnf, vec<double>& wl, OptionManager& optList, vec<bool>& _protectedVar) {
@@ -127,7 +123,6 @@ public:
     }
 
     ~ProjectedModelCounter() {
-        for (int i = 0; i < frames.size(); i++) delete frames[i];
         delete bm;
         delete cache;
         delete occManager;
@@ -217,6 +212,7 @@ public:
 
     T computeNbModel() {
         if (isUNSAT) return T(0);
+        mc->refreshWeightCounts();  // the weighing below reads the model counter's converted weights
         vec<int> setOfVar;
         for (int v = 0; v < s.nVars(); v++) setOfVar.push(v);
         vec<Lit> assums;
@@ -247,7 +243,7 @@ public:
             return T(0);
         }
 
-        Frame& f = frame(depth);
+        Frame& f = frames.at(depth);
         vec<Lit>& units = f.units;
         preUpdateOccManager(assums, setOfVar, units);
 
@@ -397,7 +393,6 @@ public:
 
     // The model counter holds the weights already converted into counts.
     T computeWeightFreeVariables(vec<int>& freeVariable) {
-        mc->refreshWeightCounts();
         T res = 1;
         for (int i = 0; i < freeVariable.size(); i++) {
             Var v = freeVariable[i];
@@ -411,7 +406,6 @@ public:
     // component, so neither the model counter nor the free-variable factor
     // weighs them: their literal weights enter here, once per path.
     T computeWeightUnits(vec<Lit>& units) {
-        mc->refreshWeightCounts();
         T res = 1;
         for (int i = 0; i < units.size(); i++) {
             Var v = var(units[i]);

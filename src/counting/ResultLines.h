@@ -57,5 +57,4 @@ void printResult(const T& count, const OptionManager& optList) {
     writeResult(text);
 }
 
-
 }  // namespace pmc

@@ -15,6 +15,12 @@ static bool match(const char*& str, const char* prefix) {
     return true;
 }
 
+// Past any white space at s.
+static const char* skipBlanks(const char* s) {
+    while (*s == ' ' || (*s >= '\t' && *s <= '\r')) s++;
+    return s;
+}
+
 [[noreturn]] static void valueError(const char* text, const char* name, bool tooLarge) {
     std::fprintf(stderr, "ERROR! value <%s> is too %s for option \"%s\".\n", text, tooLarge ? "large" : "small", name);
     std::exit(1);
@@ -56,13 +62,13 @@ void BoolOption::help(bool verbose) {
 // the digits (`5x` is a typo, not 5). A magnitude beyond 32 bits saturates,
 // so the range check reports it instead of a wrapped value being used.
 static bool parseInt32(const char* s, int64_t& value) {
-    while (*s == ' ' || (*s >= '\t' && *s <= '\r')) s++;
+    s = skipBlanks(s);
     bool neg = false;
     if (*s == '+' || *s == '-') neg = *s++ == '-';
     if (*s < '0' || *s > '9') return false;
     int64_t v = 0;
     for (; *s >= '0' && *s <= '9'; s++) v = std::min<int64_t>(v * 10 + (*s - '0'), int64_t(1) << 40);
-    while (*s == ' ' || (*s >= '\t' && *s <= '\r')) s++;
+    s = skipBlanks(s);
     if (*s != '\0') return false;
     value = neg ? -v : v;
     return true;
@@ -99,8 +105,7 @@ bool DoubleOption::parse(const char* str) {
     char* end;
     double tmp = std::strtod(span, &end);
     // NaN compares false with both bounds and would pass the range check.
-    while (*end == ' ' || (*end >= '\t' && *end <= '\r')) end++;
-    if (end == span || *end != '\0' || std::isnan(tmp)) notANumber(span, name);
+    if (end == span || *skipBlanks(end) != '\0' || std::isnan(tmp)) notANumber(span, name);
     if (tmp >= range.end && (!range.end_inclusive || tmp != range.end)) valueError(span, name, true);
     if (tmp <= range.begin && (!range.begin_inclusive || tmp != range.begin)) valueError(span, name, false);
     value = tmp;

@@ -268,14 +268,12 @@ bool FmRefiner::anyMoveAllowed() const {
 
 BisectionQuality FmRefiner::refine(const Hypergraph& h, int* p, long long lim, int maxPasses) {
     start(h, p, lim);
-    return refinePasses(maxPasses);
+    return refineGrown(maxPasses);
 }
 
 // grow leaves the pin counts, the weights and the cut of the bisection it
-// built, so refining it needs no recount.
-BisectionQuality FmRefiner::refineGrown(int maxPasses) { return refinePasses(maxPasses); }
-
-BisectionQuality FmRefiner::refinePasses(int maxPasses) {
+// built, so refining it needs no recount; refine makes them with start.
+BisectionQuality FmRefiner::refineGrown(int maxPasses) {
     const Hypergraph& h = *hg;
     BisectionQuality current(cut, weight[0], weight[1], limit);
     int stall = stallLimit(h.nbCells);

@@ -59,7 +59,6 @@ private:
     void addGain(int c, int delta);
     bool allowed(int c) const;
     bool anyMoveAllowed() const;
-    BisectionQuality refinePasses(int maxPasses);
     int bestMoveFrom(int side);
     int pickMove();
     void move(int c);

@@ -1,5 +1,6 @@
 #include "preprocessing/Preprocessor.h"
 
+#include "preprocessing/ExternalLiteral.h"
 #include "preprocessing/ProjectedEquivalences.h"
 
 #include <cadical.hpp>
@@ -72,10 +73,6 @@ const PinnedOption pinnedOptions[] = {
 
 // Rounds of probing, subsumption, elimination and the rest.
 const int simplifyRounds = 3;
-
-int toExternal(Lit p) { return sign(p) ? -(var(p) + 1) : var(p) + 1; }
-
-Lit fromExternal(int lit) { return mkLit((lit > 0 ? lit : -lit) - 1, lit < 0); }
 
 // Collects the remaining irredundant clauses in external literals.
 struct ClauseCollector : CaDiCaL::ClauseIterator {
@@ -182,7 +179,7 @@ PreprocessResult preprocess(vec<vec<Lit> >& clauses, vec<double>& weightLit, vec
         bool satisfied = false;
         size_t n = 0;
         for (int lit : c) {
-            int f = fixedValue[(lit > 0 ? lit : -lit) - 1];
+            int f = fixedValue[variableOf(lit)];
             if (f == 0) c[n++] = lit;
             else if ((lit > 0) == (f > 0)) satisfied = true;
         }
@@ -202,7 +199,7 @@ PreprocessResult preprocess(vec<vec<Lit> >& clauses, vec<double>& weightLit, vec
     vec<int> newIndex(nbVar, -1);
     vec<bool> used(nbVar, false);
     for (const auto& c : rest)
-        for (int lit : c) used[(lit > 0 ? lit : -lit) - 1] = true;
+        for (int lit : c) used[variableOf(lit)] = true;
     int nbKept = 0;
     for (int v = 0; v < nbVar; v++) {
         if (fixedValue[v] != 0) {

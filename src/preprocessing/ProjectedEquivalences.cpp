@@ -5,6 +5,8 @@
 #include <cmath>
 #include <utility>
 
+#include "preprocessing/ExternalLiteral.h"
+
 namespace pmc {
 
 namespace {
@@ -18,8 +20,6 @@ bool exactProduct(double a, double b, double& product) {
     if (product != 0 && std::fabs(product) < DBL_MIN) return false;
     return std::fma(a, b, -product) == 0;
 }
-
-int variableOf(int lit) { return (lit > 0 ? lit : -lit) - 1; }
 
 std::pair<int, int> orderedPair(int a, int b) { return a < b ? std::make_pair(a, b) : std::make_pair(b, a); }
 
