@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "mtl/Sort.h"
+
 namespace pmc {
 
 // Field width (8, 16 or 32 bits) from the number of bytes needed for x.
@@ -12,7 +14,8 @@ static inline int widthFor(uint64_t x) {
 }
 
 BucketManager::BucketManager(OccurrenceManagerInterface* occM, int nbClause, int nbVar, int maxSizeClause)
-    : occManager(occM), nbClauseCnf(0), nbVarCnf(0), nbRow(0), rowCapacity(0) {
+    : occManager(occM), nbClauseCnf(0), nbVarCnf(0), nbRow(0), rowCapacity(0),
+      cnfManager(dynamic_cast<CnfOccurrenceManager*>(occM)) {
     updateOccManager(nbClause, nbVar, maxSizeClause);
 }
 
@@ -243,6 +246,106 @@ int BucketManager::saveDataInfo(uint64_t* tab, vec<int>& v, uint64_t szFormula) 
     }
     tab[0] = header | ((uint64_t)nbWord << 4) | form;
     return nbWord + 1;
+}
+
+// Rows in key order: shorter first, then by their codes, smallest first.
+bool BucketManager::rowBefore(int a, int b) const {
+    int la = rowStart[a + 1] - rowStart[a], lb = rowStart[b + 1] - rowStart[b];
+    if (la != lb) return la < lb;
+    const uint32_t* x = &rowCodes[rowStart[a]];
+    const uint32_t* y = &rowCodes[rowStart[b]];
+    for (int i = 0; i < la; i++)
+        if (x[i] != y[i]) return x[i] < y[i];
+    return false;
+}
+
+void BucketManager::storeFormulaOfClauses(vec<int>& component, const vec<int>& touchedClauses,
+                                          uint64_t* tmpFormula, uint64_t& szTmpFormula) {
+    int n = component.size();
+    int W = widthFor(4 * (uint64_t)n + 8);
+    uint64_t perWord = 64 / W;
+    szTmpFormula = 0;
+    int nbRows = touchedClauses.size();
+    if (nbRows == 0) return;
+
+    for (int i = 0; i < n; i++) mapVar[component[i]] = i;
+
+    // Each touched clause restricted to its unassigned literals, as codes in
+    // increasing order (clauses are short: insertion sort).
+    rowCodes.clear();
+    rowStart.clear();
+    rowOrder.clear();
+    for (int r = 0; r < nbRows; r++) {
+        rowStart.push(rowCodes.size());
+        rowOrder.push(r);
+        const vec<Lit>& cl = cnfManager->getClause(touchedClauses[r]);
+        for (int j = 0; j < cl.size(); j++) {
+            Lit l = cl[j];
+            if (cnfManager->varIsAssigned(var(l))) continue;
+            uint32_t code = (uint32_t)(2 * mapVar[var(l)] + sign(l) + 1);
+            int k = rowCodes.size();
+            rowCodes.push(code);
+            while (k > rowStart.last() && rowCodes[k - 1] > code) {
+                rowCodes[k] = rowCodes[k - 1];
+                k--;
+            }
+            rowCodes[k] = code;
+        }
+    }
+    rowStart.push(rowCodes.size());
+
+    // Rows in key order; few rows is the common case.
+    if (nbRows <= 16) {
+        for (int i = 1; i < nbRows; i++) {
+            int r = rowOrder[i], k = i;
+            while (k > 0 && rowBefore(r, rowOrder[k - 1])) {
+                rowOrder[k] = rowOrder[k - 1];
+                k--;
+            }
+            rowOrder[k] = r;
+        }
+    } else
+        sort((int*)rowOrder, nbRows, [this](int a, int b) { return rowBefore(a, b); });
+
+    // Fields: a marker before each length group, identical rows once. The
+    // first marker carries at most n, so a key whose clauses are all longer
+    // than n opens with an empty group.
+    const uint64_t top = (uint64_t)1 << (W - 1);
+    auto fieldCount = [&]() {
+        uint64_t count = 0;
+        int lastLen = 0, prev = -1;
+        for (int i = 0; i < nbRows; i++) {
+            int r = rowOrder[i];
+            if (prev >= 0 && !rowBefore(prev, r)) continue;  // same as the row before
+            int L = rowStart[r + 1] - rowStart[r];
+            if (L != lastLen) count++;
+            count += L;
+            lastLen = L;
+            prev = r;
+        }
+        return count;
+    };
+    int minLen = rowStart[rowOrder[0] + 1] - rowStart[rowOrder[0]];
+    uint64_t nbField = fieldCount() + (n < minLen ? 1 : 0);
+    szTmpFormula = (nbField + perWord - 1) / perWord;
+    for (uint64_t w = 0; w < szTmpFormula; w++) tmpFormula[w] = 0;
+
+    uint64_t f = 0;
+    auto put = [&](uint64_t value) {
+        tmpFormula[f / perWord] |= value << ((f % perWord) * W);
+        f++;
+    };
+    if (n < minLen) put(top + n);
+    int lastLen = 0, prev = -1;
+    for (int i = 0; i < nbRows; i++) {
+        int r = rowOrder[i];
+        if (prev >= 0 && !rowBefore(prev, r)) continue;
+        int L = rowStart[r + 1] - rowStart[r];
+        if (L != lastLen) put(top + L);
+        for (int j = rowStart[r]; j < rowStart[r + 1]; j++) put(rowCodes[j]);
+        lastLen = L;
+        prev = r;
+    }
 }
 
 }  // namespace pmc

@@ -18,6 +18,7 @@
 #include "cache/BucketSortInfo.h"
 #include "cache/CacheCNF.h"
 #include "mtl/Vec.h"
+#include "occurrence/CnfOccurrenceManager.h"
 #include "occurrence/OccurrenceManagerInterface.h"
 #include "sat/SolverTypes.h"
 
@@ -46,6 +47,14 @@ class BucketManager {
     int openBucket(int start);
     vec<Lit>& newRow();
 
+    // Scratch of storeFormulaOfClauses: the rows as literal codes, back to
+    // back, and the rows in key order.
+    CnfOccurrenceManager* cnfManager;  // occManager when it is one (for direct reads), else null
+    vec<uint32_t> rowCodes;
+    vec<int> rowStart;  // per row, then one past the last
+    vec<int> rowOrder;
+    bool rowBefore(int a, int b) const;
+
 public:
     BucketManager(OccurrenceManagerInterface* occM, int nbClause, int nbVar, int maxSizeClause);
 
@@ -71,7 +80,33 @@ public:
         return idx;
     }
 
+    // The same key, with the component's touched clauses given (each once,
+    // in any order), as the component split lists them: the rows are made
+    // from those clauses and sorted, without walking the occurrence lists.
+    template <class T>
+    int collectBuckect(vec<int>& component, const vec<int>& touchedClauses, CacheCNF<T>* cache) {
+        int idx = cache->giveMeFreeBucket();
+        unsigned int refInfo = cache->giveMeEmplacementBufferInfo();
+        cacheBucket<T>& cb = cache->getCacheBucket(idx);
+        cb.refBufferInfo = refInfo;
+
+        uint64_t szTmpFormula = 0;
+        uint64_t* formula = cache->getBufferFormula(cb.refFormula);
+        if (cnfManager != nullptr)
+            storeFormulaOfClauses(component, touchedClauses, formula, szTmpFormula);
+        else
+            storeFormula(component, formula, szTmpFormula);
+        cb.szFormula = (unsigned int)szTmpFormula;
+
+        uint64_t* info = cache->getBufferInfo(cb.refBufferInfo);
+        cb.szInfo = saveDataInfo(info, component, szTmpFormula);
+        cb.hashInfoValue = CacheCNF<T>::hash(info, cb.szInfo) ^ CacheCNF<T>::hash(formula, cb.szFormula);
+        return idx;
+    }
+
     void storeFormula(vec<int>& component, uint64_t* tmpFormula, uint64_t& szTmpFormula);
+    void storeFormulaOfClauses(vec<int>& component, const vec<int>& touchedClauses, uint64_t* tmpFormula,
+                               uint64_t& szTmpFormula);
     int saveDataInfo(uint64_t* tab, vec<int>& v, uint64_t szFormula);
 
     void collectDistrib(vec<int>& component);

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/ExitStatus.h"
 
@@ -17,22 +18,6 @@ void outOfMemory() {
     std::exit(EXIT_OUT_OF_MEMORY);
 }
 
-static void* gmpAlloc(size_t bytes) {
-    void* p = std::malloc(bytes);
-    if (p == nullptr) outOfMemory();
-    return p;
-}
-
-static void* gmpRealloc(void* ptr, size_t, size_t bytes) {
-    void* p = std::realloc(ptr, bytes);
-    if (p == nullptr) outOfMemory();
-    return p;
-}
-
-static void gmpFree(void* ptr, size_t) { std::free(ptr); }
-
-void installGmpAllocators() { mp_set_memory_functions(gmpAlloc, gmpRealloc, gmpFree); }
-
 #if defined(__SANITIZE_ADDRESS__)
 #define PMC_SANITIZED_BUILD 1
 #elif defined(__has_feature)
@@ -40,6 +25,64 @@ void installGmpAllocators() { mp_set_memory_functions(gmpAlloc, gmpRealloc, gmpF
 #define PMC_SANITIZED_BUILD 1
 #endif
 #endif
+
+// The counts are products and sums of a few limbs made and dropped at every
+// node of the search, which makes GMP call malloc and free millions of
+// times. Freed blocks of up to kPooledBytes are kept on one list per exact
+// size (GMP sizes are whole limbs) and handed out again for that size. A
+// block on the list of size s holds at least s bytes whoever allocated it,
+// so blocks GMP got before these functions were installed may join the
+// lists too. Sanitizer builds skip the lists so that they see every misuse.
+static const size_t kPooledBytes = 64;
+struct PooledBlock {
+    PooledBlock* next;
+};
+static PooledBlock* pooled[kPooledBytes / 8 + 1];
+
+static inline bool poolable(size_t bytes) {
+#ifdef PMC_SANITIZED_BUILD
+    (void)bytes;
+    return false;
+#else
+    return bytes >= sizeof(PooledBlock) && bytes <= kPooledBytes && bytes % 8 == 0;
+#endif
+}
+
+static void* gmpAlloc(size_t bytes) {
+    if (poolable(bytes) && pooled[bytes / 8] != nullptr) {
+        PooledBlock* b = pooled[bytes / 8];
+        pooled[bytes / 8] = b->next;
+        return b;
+    }
+    void* p = std::malloc(bytes);
+    if (p == nullptr) outOfMemory();
+    return p;
+}
+
+static void gmpFree(void* ptr, size_t bytes) {
+    if (ptr != nullptr && poolable(bytes)) {
+        PooledBlock* b = static_cast<PooledBlock*>(ptr);
+        b->next = pooled[bytes / 8];
+        pooled[bytes / 8] = b;
+        return;
+    }
+    std::free(ptr);
+}
+
+static void* gmpRealloc(void* ptr, size_t oldBytes, size_t bytes) {
+    if (poolable(oldBytes) || poolable(bytes)) {
+        if (oldBytes == bytes) return ptr;
+        void* p = gmpAlloc(bytes);
+        std::memcpy(p, ptr, oldBytes < bytes ? oldBytes : bytes);
+        gmpFree(ptr, oldBytes);
+        return p;
+    }
+    void* p = std::realloc(ptr, bytes);
+    if (p == nullptr) outOfMemory();
+    return p;
+}
+
+void installGmpAllocators() { mp_set_memory_functions(gmpAlloc, gmpRealloc, gmpFree); }
 
 void capAddressSpace() {
 #ifndef PMC_SANITIZED_BUILD

@@ -60,6 +60,7 @@ private:
     // depth so that a node allocates nothing once the depths were visited.
     struct Frame {
         ListPool<int> components;  // the split of the call at this depth
+        ListPool<int> touched;     // per component: its touched clauses, for its cache key
         vec<int> present;          // variables of those components
         vec<int> priority;         // the caller's priority variables inside one component
         vec<Lit> units;            // output of the call at this depth: literals it fixed
@@ -179,15 +180,17 @@ public:
         occManager->preUpdate(f.units);
 
         f.components.clear();
+        f.touched.clear();
         f.present.clear();
-        int nbComponent = occManager->computeConnectedComponent(f.components, setOfVar, f.freeVar, f.present);
+        int nbComponent =
+            occManager->computeConnectedComponent(f.components, setOfVar, f.freeVar, f.present, f.touched);
 
         T ret = 1;
         if (nbComponent > 1) nbSplit += nbComponent;
         for (int cp = 0; cp < nbComponent; cp++) {
             vec<int>& connected = f.components[cp];
             int cb = -1;
-            if (optCached && searchInCache(connected, cb)) {
+            if (optCached && searchInCache(connected, f.touched[cp], cb)) {
                 ret *= cache->getCacheBucket(cb).fc;
                 continue;
             }
@@ -237,8 +240,8 @@ public:
         return pos + neg;
     }
 
-    bool searchInCache(vec<int>& varConnected, int& idxBucketSave) {
-        int idx = bm->collectBuckect(varConnected, cache);
+    bool searchInCache(vec<int>& varConnected, const vec<int>& touchedClauses, int& idxBucketSave) {
+        int idx = bm->collectBuckect(varConnected, touchedClauses, cache);
         idxBucketSave = cache->bucketAlreadyExist(idx);
         if (idxBucketSave != -1) {
             cache->removeBucket(idx);

@@ -112,8 +112,10 @@ void CnfOccurrenceManager::resetUnMark() {
 // capacity of nbVar suffices and at the end it lists every variable that got a
 // component number, which is how those numbers are cleared, even for a
 // variable reached outside setOfVar.
-int CnfOccurrenceManager::labelComponents(vec<int>& setOfVar) {
+int CnfOccurrenceManager::labelComponents(vec<int>& setOfVar, bool recordTouched) {
     tmpVecVar.clear();
+    touchedSeen.clear();
+    touchedOwner.clear();
     int nbComponent = 0;
 
     for (int i = 0; i < setOfVar.size(); i++) {
@@ -122,6 +124,7 @@ int CnfOccurrenceManager::labelComponents(vec<int>& setOfVar) {
 
         int k = nbComponent + 1;
         int start = tmpVecVar.size();
+        int touchedStart = touchedSeen.size();
         idxComponent[s] = k;
         tmpVecVar.push_(s);
         // Each clause of an occurrence list not visited yet in this call
@@ -135,6 +138,10 @@ int CnfOccurrenceManager::labelComponents(vec<int>& setOfVar) {
                     if (markView[c]) continue;
                     markView[c] = true;
                     mustUnMark.push_(c);  // each clause is marked at most once per traversal
+                    if (recordTouched && nbUnsat[c] > 0) {
+                        touchedSeen.push(c);
+                        touchedOwner.push(k);
+                    }
 
                     vec<Lit>& cl = clauses[c];
                     for (int j = 0; j < cl.size(); j++) {
@@ -152,6 +159,8 @@ int CnfOccurrenceManager::labelComponents(vec<int>& setOfVar) {
             // s shares no unsatisfied clause with another unassigned variable.
             idxComponent[s] = 0;
             tmpVecVar.pop();
+            touchedSeen.shrink(touchedSeen.size() - touchedStart);
+            touchedOwner.shrink(touchedOwner.size() - touchedStart);
         } else
             nbComponent = k;
     }
@@ -160,9 +169,9 @@ int CnfOccurrenceManager::labelComponents(vec<int>& setOfVar) {
 }
 
 // Results follow setOfVar order, not traversal order.
-int CnfOccurrenceManager::computeConnectedComponent(ListPool<int>& varCo, vec<int>& setOfVar, vec<int>& freeVar,
-                                                   vec<int>& notFreeVar) {
-    int nbComponent = labelComponents(setOfVar);
+int CnfOccurrenceManager::splitComponents(ListPool<int>& varCo, vec<int>& setOfVar, vec<int>& freeVar,
+                                          vec<int>& notFreeVar, ListPool<int>* touchedClauses) {
+    int nbComponent = labelComponents(setOfVar, touchedClauses != nullptr);
     freeVar.clear();
     int base = varCo.size();
     for (int i = 0; i < nbComponent; i++) varCo.push();
@@ -176,7 +185,25 @@ int CnfOccurrenceManager::computeConnectedComponent(ListPool<int>& varCo, vec<in
             freeVar.push(s);
     }
     for (int i = 0; i < tmpVecVar.size(); i++) idxComponent[tmpVecVar[i]] = 0;
+
+    if (touchedClauses != nullptr) {
+        // Components are numbered in the order they were found, which is
+        // also the order of their lists in varCo.
+        int touchedBase = touchedClauses->size();
+        for (int i = 0; i < nbComponent; i++) touchedClauses->push();
+        for (int i = 0; i < touchedSeen.size(); i++) (*touchedClauses)[touchedBase + touchedOwner[i] - 1].push(touchedSeen[i]);
+    }
     return nbComponent;
+}
+
+int CnfOccurrenceManager::computeConnectedComponent(ListPool<int>& varCo, vec<int>& setOfVar, vec<int>& freeVar,
+                                                   vec<int>& notFreeVar) {
+    return splitComponents(varCo, setOfVar, freeVar, notFreeVar, nullptr);
+}
+
+int CnfOccurrenceManager::computeConnectedComponent(ListPool<int>& varCo, vec<int>& setOfVar, vec<int>& freeVar,
+                                                   vec<int>& notFreeVar, ListPool<int>& touchedClauses) {
+    return splitComponents(varCo, setOfVar, freeVar, notFreeVar, &touchedClauses);
 }
 
 void CnfOccurrenceManager::showOccurenceList() {

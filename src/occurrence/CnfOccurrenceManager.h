@@ -27,9 +27,15 @@ protected:
     // list, or undoing an assignment would insert it twice.
     void copyClauses(vec<vec<Lit> >& cls);
     void initVarData();
+    vec<int> touchedSeen;     // touched clauses met by the last labelling, in walk order
+    vec<int> touchedOwner;    // the component number of each of them
+
     // Numbers the components of setOfVar in idxComponent (tmpVecVar lists
-    // every numbered variable) and returns how many there are.
-    int labelComponents(vec<int>& setOfVar);
+    // every numbered variable) and returns how many there are. With
+    // recordTouched, also lists the touched clauses met, with their component.
+    int labelComponents(vec<int>& setOfVar, bool recordTouched);
+    int splitComponents(ListPool<int>& varCo, vec<int>& setOfVar, vec<int>& freeVar, vec<int>& notFreeVar,
+                        ListPool<int>* touchedClauses);
 
 public:
     CnfOccurrenceManager(int nbClause, int nbVar, int maxSizeClause);
@@ -42,13 +48,13 @@ public:
     int getNbNotBinaryClause(Lit l) override;
     int getNbClause(Lit l) override { return occList[toInt(l)].size(); }
     int getNbClause() override { return clauses.size(); }
-    vec<Lit>& getClause(int idx) override { return clauses[idx]; }
-    vec<int>& getVecIdxClause(Lit l) override { return occList[toInt(l)]; }
-    int getNbUnsat(int idx) override { return nbUnsat[idx]; }
+    vec<Lit>& getClause(int idx) final { return clauses[idx]; }
+    vec<int>& getVecIdxClause(Lit l) final { return occList[toInt(l)]; }
+    int getNbUnsat(int idx) final { return nbUnsat[idx]; }
     int getNbVariable() override { return nbVar; }
     int getSumSizeClauses() override;
-    bool litIsAssigned(Lit l) override { return currentValue[var(l)] != l_Undef; }
-    bool varIsAssigned(Var v) override { return currentValue[v] != l_Undef; }
+    bool litIsAssigned(Lit l) final { return currentValue[var(l)] != l_Undef; }
+    bool varIsAssigned(Var v) final { return currentValue[v] != l_Undef; }
     int getMaxSizeClause() override { return maxSizeClause; }
     bool isSatisfiedClause(int idx) override { return isSatisfiedClause(clauses[idx]); }
     bool isSatisfiedClause(vec<Lit>& c) override;
@@ -56,6 +62,8 @@ public:
 
     int computeConnectedComponent(ListPool<int>& varCo, vec<int>& setOfVar, vec<int>& freeVar,
                                   vec<int>& notFreeVar) override;
+    int computeConnectedComponent(ListPool<int>& varCo, vec<int>& setOfVar, vec<int>& freeVar, vec<int>& notFreeVar,
+                                  ListPool<int>& touchedClauses) override;
 
     void showOccurenceList() override;
     void showFormula() override;

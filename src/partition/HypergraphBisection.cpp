@@ -42,6 +42,7 @@ void HypergraphBisection::alloc(const BisectionParameters& params, int nbCells, 
     coarsener.reserve(nbCells);
     // With unit net costs no cell of any level touches more than nbNets nets.
     fm.reserve(nbCells, nbNets, nbNets);
+    smallFm.reserve(nbNets);
 }
 
 void HypergraphBisection::free() {
@@ -57,7 +58,9 @@ void HypergraphBisection::free() {
     stamp.clear(true);
     seeds.clear(true);
     fm.release();
+    smallFm.release();
     coarsener.release();
+    memo.release();
 }
 
 // Copies the input into level 0, dropping repeated pins of a net and nets
@@ -112,6 +115,7 @@ BisectionQuality HypergraphBisection::multilevel(const BisectionParameters& para
     // time would give the same bisection again, which cannot beat the best,
     // so it is skipped (the draw still happens, for the same random stream).
     BisectionQuality best;
+    bool small = SmallFmRefiner::fits(coarsest);
     seeds.clear();
     for (int t = 0; t < tries; t++) {
         int seedCell = rng.below(coarsest.nbCells);
@@ -119,8 +123,14 @@ BisectionQuality HypergraphBisection::multilevel(const BisectionParameters& para
         for (int i = 0; i < seeds.size() && !seen; i++) seen = seeds[i] == seedCell;
         if (seen) continue;
         seeds.push(seedCell);
-        fm.grow(coarsest, coarsePart, seedCell, limit);
-        BisectionQuality q = fm.refineGrown(params.nbRefinePasses);
+        BisectionQuality q;
+        if (small) {
+            smallFm.grow(coarsest, coarsePart, seedCell, limit);
+            q = smallFm.refineGrown(params.nbRefinePasses);
+        } else {
+            fm.grow(coarsest, coarsePart, seedCell, limit);
+            q = fm.refineGrown(params.nbRefinePasses);
+        }
         if (t == 0 || q.betterThan(best)) {
             best = q;
             for (int c = 0; c < coarsest.nbCells; c++) bestPart[c] = coarsePart[c];
@@ -147,6 +157,13 @@ int HypergraphBisection::part(const BisectionParameters& params, int nbCells, in
     if (nbCells <= 0) return 0;
     if (nbNets < 0) nbNets = 0;
 
+    int nbPins = nbNets > 0 ? xpins[nbNets] - xpins[0] : 0;
+    bool memoized = BisectionMemo::fits(nbCells, nbPins);
+    if (memoized && memo.find(params, nbCells, nbNets, cwghts, xpins, pins, partvec, cutsize, &nbLevels)) {
+        for (int c = 0; c < nbCells; c++) partweights[partvec[c]] += cwghts[c] > 0 ? cwghts[c] : 0;
+        return *cutsize;
+    }
+
     alloc(params, nbCells, nbNets, cwghts, xpins, pins);  // no-op when the caller reserved enough
     buildInput(nbCells, nbNets, cwghts, xpins, pins);
     long long total = levels[0].totalWeight;
@@ -167,6 +184,7 @@ int HypergraphBisection::part(const BisectionParameters& params, int nbCells, in
 
     for (int c = 0; c < nbCells; c++) partweights[partvec[c]] += levels[0].cellWeight[c];
     *cutsize = best.cut;
+    if (memoized) memo.store(partvec, best.cut, nbLevels);
     return best.cut;
 }
 

@@ -10,26 +10,14 @@
 // reach when a single cell is heavier). The same input and seed always give
 // the same parts. Empty hypergraphs (no cell, or no net) are accepted.
 #include "mtl/Vec.h"
+#include "partition/BisectionMemo.h"
+#include "partition/BisectionParameters.h"
 #include "partition/Coarsener.h"
 #include "partition/FmRefiner.h"
 #include "partition/Hypergraph.h"
+#include "partition/SmallFmRefiner.h"
 
 namespace pmc {
-
-struct BisectionParameters {
-    int cutType = 1;  // 1: the cut counts the nets with pins on both sides
-    int preset = 0;   // 0: default effort; 2: more effort
-    int nbParts = 2;  // only bisection is supported
-    int seed = 0;
-    int maxPartPercent = 55;  // balance: largest share of the weight one side may hold
-    int coarsestSize = 100;   // coarsening stops at this many cells
-    int nbInitialTries = 8;   // greedy growings from different cells on the coarsest level
-    int nbRefinePasses = 4;   // refinement passes per level, at most
-    int nbRuns = 1;           // whole multilevel runs with different random streams; best kept
-};
-
-// Fills every field with the defaults of the preset for the given cut type.
-void initBisectionParameters(BisectionParameters& params, int cutType, int preset);
 
 class HypergraphBisection {
 public:
@@ -56,6 +44,8 @@ private:
     vec<int> stamp;
     vec<int> seeds;             // seed cells of the greedy growings of the current level
     FmRefiner fm;
+    SmallFmRefiner smallFm;  // the same growing and refinement, for few cells
+    BisectionMemo memo;  // results of recent small inputs
     Coarsener coarsener;
     int nbLevels = 0;
 

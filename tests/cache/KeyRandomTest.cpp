@@ -141,13 +141,16 @@ public:
     int largest = 0, bitmaps = 0;
 
     // Looks the component up, checking the key words and the outcome.
-    void check(BucketManager& bm, const Formula& f, const std::vector<int>& value, vec<int>& comp) {
+    // With touched, the key is built from those clauses (as the component
+    // split lists them) instead of from the occurrence lists.
+    void check(BucketManager& bm, const Formula& f, const std::vector<int>& value, vec<int>& comp,
+               const vec<int>* touched = nullptr) {
         std::vector<int> vars;
         for (int i = 0; i < comp.size(); i++) vars.push_back(comp[i]);
         Residual r = residualOf(f, value, vars);
         largest = std::max(largest, comp.size());
 
-        int idx = bm.collectBuckect(comp, &cache);
+        int idx = touched ? bm.collectBuckect(comp, *touched, &cache) : bm.collectBuckect(comp, &cache);
         Key got = readKey(cache, idx);
         Key want = referenceKey(r);
         ASSERT_EQ(got.info, want.info) << describe(r);
@@ -185,16 +188,26 @@ public:
 };
 
 // Components of the current assignment, plus the union of all of them
-// (also closed, and larger).
+// (also closed, and larger), keyed both from the occurrence lists and from
+// the touched clauses the split lists.
 void checkComponents(KeyOracle& oracle, DynamicOccurrenceManager& occ, BucketManager& bm, const Formula& f,
                      const std::vector<int>& value) {
     vec<int> all;
     for (int v = 0; v < f.nbVar; v++) all.push(v);
-    ListPool<int> comps;
+    ListPool<int> comps, touched;
     vec<int> freeVar, notFreeVar;
-    occ.computeConnectedComponent(comps, all, freeVar, notFreeVar);
-    for (int i = 0; i < comps.size(); i++) oracle.check(bm, f, value, comps[i]);
-    if (comps.size() > 1) oracle.check(bm, f, value, notFreeVar);
+    occ.computeConnectedComponent(comps, all, freeVar, notFreeVar, touched);
+    ASSERT_EQ(touched.size(), comps.size());
+    vec<int> allTouched;
+    for (int i = 0; i < comps.size(); i++) {
+        oracle.check(bm, f, value, comps[i]);
+        oracle.check(bm, f, value, comps[i], &touched[i]);
+        for (int j = 0; j < touched[i].size(); j++) allTouched.push(touched[i][j]);
+    }
+    if (comps.size() > 1) {
+        oracle.check(bm, f, value, notFreeVar);
+        oracle.check(bm, f, value, notFreeVar, &allTouched);
+    }
 }
 
 void assignRandom(std::mt19937& rng, const Formula& f, std::vector<int>& value, vec<Lit>& lits, int count) {
@@ -223,8 +236,10 @@ TEST(CacheKeyRandom, EqualKeysExactlyForEqualResiduals) {
         int nbVar, nbClause, maxLen, maxAssign, rounds;
     };
     // Few variables make equal residuals frequent; more variables reach the
-    // bitmap form (16+ variables) and 16-bit formula fields (62+).
-    const Regime regimes[] = {{4, 4, 3, 2, 50}, {6, 8, 3, 3, 30}, {8, 30, 4, 4, 20}, {40, 60, 3, 20, 6}, {80, 120, 5, 4, 4}};
+    // bitmap form (16+ variables) and 16-bit formula fields (62+); dense
+    // formulas give components with many touched clauses.
+    const Regime regimes[] = {{4, 4, 3, 2, 50},   {6, 8, 3, 3, 30},   {8, 30, 4, 4, 20},
+                              {40, 60, 3, 20, 6}, {80, 120, 5, 4, 4}, {30, 120, 4, 6, 6}};
     for (const Regime& g : regimes) {
         for (int round = 0; round < g.rounds; round++) {
             Formula f = randomFormula(rng, g.nbVar, 1 + (int)(rng() % g.nbClause), g.maxLen);

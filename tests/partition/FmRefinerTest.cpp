@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "partition/FmRefiner.h"
+#include "partition/SmallFmRefiner.h"
 #include "partition/HypergraphFixtures.h"
 
 using namespace pmc;
@@ -11,7 +13,8 @@ using namespace pmc::fixtures;
 
 namespace {
 
-void load(const RawHypergraph& raw, Hypergraph& h) {
+// costs: net costs, one per net of raw (all 1 when empty), as coarse levels have.
+void load(const RawHypergraph& raw, Hypergraph& h, const std::vector<int>& costs = {}) {
     h.reset(raw.nbCells);
     for (int c = 0; c < raw.nbCells; c++) h.cellWeight[c] = raw.weights[c];
     std::vector<int> stamp(raw.nbCells, -1);
@@ -21,7 +24,7 @@ void load(const RawHypergraph& raw, Hypergraph& h) {
                 stamp[raw.pins[i]] = n;
                 h.pins.push(raw.pins[i]);
             }
-        h.closeNet(1);
+        h.closeNet(costs.empty() ? 1 : costs[n]);
     }
     h.finish();
 }
@@ -96,4 +99,78 @@ TEST(FmRefiner, GrowingFillsHalfFromTheSeed) {
     fm.grow(h, part.data(), 0, limitOf(h));
     EXPECT_EQ(fm.checkFailures, 0);
     for (int c = 0; c < 20; c++) EXPECT_EQ(part[c], c < 10 ? 1 : 0) << "cell " << c;
+}
+
+// The refiner for few cells must make exactly the moves of the general one:
+// the counter's cut sets, and so its search, depend on every tie.
+TEST(SmallFmRefiner, MakesTheSameMovesAsTheGeneralRefiner) {
+    FixtureRandom rnd(5);
+    FmRefiner fm;
+    SmallFmRefiner small;
+    for (int round = 0; round < 400; round++) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int cells = 2 + rnd.below(63);
+        RawHypergraph raw = randomHypergraph(cells, 1 + rnd.below(2 * cells), 2 + rnd.below(4), 1000 + round);
+        int shape = round % 4;  // unit, small, spread and a few heavy cell weights
+        for (int& w : raw.weights)
+            w = shape == 0 ? 1 : shape == 1 ? 1 + rnd.below(3) : shape == 2 ? 1 + rnd.below(20)
+                                                                            : (rnd.below(8) == 0 ? 15 : 1);
+        std::vector<int> costs;
+        for (int n = 0; n < raw.nbNets(); n++) costs.push_back(round % 3 == 0 ? 1 + rnd.below(3) : 1);
+        Hypergraph h;
+        load(raw, h, costs);
+        fm.reserve(h.nbCells, h.nbNets, h.maxDegree);
+        small.reserve(h.nbNets);
+        long long limit = std::max(limitOf(h), (long long)h.maxCellWeight);
+
+        for (int seed = 0; seed < cells; seed += 1 + cells / 8) {
+            std::vector<int> a(cells), b(cells);
+            fm.grow(h, a.data(), seed, limit);
+            small.grow(h, b.data(), seed, limit);
+            ASSERT_EQ(a, b) << "grown from " << seed;
+            BisectionQuality qa = fm.refineGrown(4), qb = small.refineGrown(4);
+            ASSERT_EQ(a, b) << "refined from " << seed;
+            ASSERT_EQ(qa.cut, qb.cut);
+            ASSERT_EQ(qa.overweight, qb.overweight);
+        }
+        // From an arbitrary start, possibly over the limit.
+        std::vector<int> a(cells), b(cells);
+        for (int c = 0; c < cells; c++) a[c] = b[c] = rnd.below(4) == 0;
+        BisectionQuality qa = fm.refine(h, a.data(), limit, 4), qb = small.refine(h, b.data(), limit, 4);
+        ASSERT_EQ(a, b);
+        ASSERT_EQ(qa.cut, qb.cut);
+    }
+}
+
+// A side whose best cells may not move: the general refiner gives up on the
+// side after 32 refusals, even though a light cell further down could move.
+TEST(SmallFmRefiner, GivesUpOnASideAfterTheSameNumberOfRefusals) {
+    // Part 0: 6 light cells (weight 1) and then 33 heavy cells (weight 8),
+    // each tied to one cell of part 1 only, so each would lower the cut by 1.
+    // Part 1: 5 cells of weight 65, none of which may move. A heavy cell
+    // moving over would push part 1 past the limit; a light one would not.
+    // Among equal gains the later cells come first, so the walk down part 0
+    // meets the 33 heavy cells before any light one and gives up on part 0:
+    // nothing moves.
+    const int light = 6, heavy = 33, other = 5;
+    RawHypergraph raw(light + heavy + other);
+    const int first = light + heavy;
+    for (int c = 0; c < light; c++) raw.weights[c] = 1;
+    for (int c = light; c < first; c++) raw.weights[c] = 8;
+    for (int c = first; c < raw.nbCells; c++) raw.weights[c] = 65;
+    for (int c = 0; c < first; c++) raw.addNet({c, first + c % other});
+    Hypergraph h;
+    load(raw, h);
+    FmRefiner fm;
+    SmallFmRefiner small;
+    fm.reserve(h.nbCells, h.nbNets, h.maxDegree);
+    small.reserve(h.nbNets);
+    long long limit = limitOf(h);
+    std::vector<int> a(h.nbCells), b;
+    for (int c = first; c < h.nbCells; c++) a[c] = 1;
+    b = a;
+    BisectionQuality qa = fm.refine(h, a.data(), limit, 4), qb = small.refine(h, b.data(), limit, 4);
+    EXPECT_EQ(qa.cut, first);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(qa.cut, qb.cut);
 }

@@ -229,3 +229,38 @@ TEST(HypergraphBisection, SameInputSameParts) {
         EXPECT_EQ(part, bisect(o).part);
     }
 }
+
+// Small inputs are answered from the results of earlier calls: a reused
+// object must still answer each input exactly as a fresh one does, also when
+// inputs differ only in a weight or in the effort preset, and when many
+// inputs compete for the remembered results.
+TEST(HypergraphBisection, RepeatedSmallInputsGiveWhatAFreshObjectGives) {
+    std::vector<RawHypergraph> inputs;
+    for (int k = 0; k < 300; k++) {
+        RawHypergraph h = randomHypergraph(4 + k % 40, 3 + k % 50, 4, 100 + k);
+        FixtureRandom rnd(k);
+        for (int& w : h.weights) w = 1 + rnd.below(3);
+        inputs.push_back(h);
+        RawHypergraph heavier = h;
+        heavier.weights[0] += 5;  // same nets, one weight apart
+        inputs.push_back(heavier);
+    }
+    HypergraphBisection reused;
+    FixtureRandom order(7);
+    for (int round = 0; round < 3000; round++) {
+        const RawHypergraph& h = inputs[order.below((int)inputs.size())];
+        int preset = order.below(2) * 2;
+        BisectionParameters params;
+        initBisectionParameters(params, 1, preset);
+        std::vector<int> part(h.nbCells + 1);
+        int w[2], cut;
+        reused.part(params, h.nbCells, h.nbNets(), h.weights.data(), h.xpins.data(), h.pins.data(), part.data(), w,
+                    &cut);
+        part.resize(h.nbCells);
+        Result fresh = bisect(h, preset);
+        ASSERT_EQ(part, fresh.part) << "round " << round;
+        ASSERT_EQ(cut, fresh.cut);
+        ASSERT_EQ(w[0], fresh.weights[0]);
+        ASSERT_EQ(w[1], fresh.weights[1]);
+    }
+}

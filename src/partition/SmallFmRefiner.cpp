@@ -1,0 +1,250 @@
+#include "partition/SmallFmRefiner.h"
+
+namespace pmc {
+
+// Same constants as FmRefiner: the two must pick the same moves.
+static const int kMaxChecks = 32;
+static inline int stallLimit(int cells) { return cells / 8 > 40 ? cells / 8 : 40; }
+
+static inline int lowestCell(uint64_t x) { return __builtin_ctzll(x); }
+
+void SmallFmRefiner::start(const Hypergraph& h, int* p, long long lim) {
+    hg = &h;
+    part = p;
+    limit = lim;
+    pinCount.growTo(2 * h.nbNets);
+    allCells = h.nbCells == 64 ? ~(uint64_t)0 : (((uint64_t)1 << h.nbCells) - 1);
+    side1 = 0;
+    weight[0] = weight[1] = 0;
+    for (int c = 0; c < h.nbCells; c++) {
+        weight[part[c]] += h.cellWeight[c];
+        if (part[c]) side1 |= (uint64_t)1 << c;
+    }
+    cut = 0;
+    for (int n = 0; n < h.nbNets; n++) {
+        int count[2] = {0, 0};
+        for (int i = h.netStart[n]; i < h.netStart[n + 1]; i++) count[part[h.pins[i]]]++;
+        pinCount[2 * n] = count[0];
+        pinCount[2 * n + 1] = count[1];
+        if (count[0] && count[1]) cut += h.netCost[n];
+    }
+    freeCells = lockedCells = 0;
+    clock = 0;
+}
+
+int SmallFmRefiner::computeGain(int c) const {
+    const Hypergraph& h = *hg;
+    int a = part[c], g = 0;
+    for (int i = h.cellStart[c]; i < h.cellStart[c + 1]; i++) {
+        int n = h.cellNets[i];
+        if (pinCount[2 * n + a] == 1) g += h.netCost[n];
+        if (pinCount[2 * n + 1 - a] == 0) g -= h.netCost[n];
+    }
+    return g;
+}
+
+// The free cell of `side` that FmRefiner's buckets would yield: highest gain,
+// then latest stamp, among the cells allowed to move; none when the walk in
+// that order meets kMaxChecks cells that may not move first.
+int SmallFmRefiner::bestMoveFrom(int side) const {
+    const Hypergraph& h = *hg;
+    uint64_t cand = freeCells & (side ? side1 : ~side1);
+    if (cand == 0) return -1;
+    // A move from `side` is allowed when the cell is light enough for the
+    // other side to stay within the limit or to stay lighter than `side` was.
+    long long within = limit - weight[1 - side];
+    long long lighter = weight[side] - weight[1 - side] - 1;
+    long long maxWeight = within > lighter ? within : lighter;
+    bool allAllowed = h.maxCellWeight <= maxWeight;
+
+    int best = -1, bestGain = 0, nbCand = 0;
+    uint32_t bestStamp = 0;
+    for (uint64_t m = cand; m; m &= m - 1) {
+        int c = lowestCell(m);
+        nbCand++;
+        if (!allAllowed && h.cellWeight[c] > maxWeight) continue;
+        if (best < 0 || gain[c] > bestGain || (gain[c] == bestGain && stamp[c] > bestStamp)) {
+            best = c;
+            bestGain = gain[c];
+            bestStamp = stamp[c];
+        }
+    }
+    if (allAllowed || nbCand <= kMaxChecks) return best;
+
+    // Count the cells that may not move and come before the choice.
+    int refused = 0;
+    for (uint64_t m = cand; m; m &= m - 1) {
+        int c = lowestCell(m);
+        if (h.cellWeight[c] <= maxWeight) continue;
+        if (best < 0 || gain[c] > bestGain || (gain[c] == bestGain && stamp[c] > bestStamp)) refused++;
+    }
+    return refused >= kMaxChecks ? -1 : best;
+}
+
+int SmallFmRefiner::pickMove() const {
+    int c0 = bestMoveFrom(0), c1 = bestMoveFrom(1);
+    if (c0 < 0) return c1;
+    if (c1 < 0) return c0;
+    if (gain[c0] != gain[c1]) return gain[c0] > gain[c1] ? c0 : c1;
+    return weight[0] >= weight[1] ? c0 : c1;
+}
+
+// FmRefiner::move followed by its insertNewBoundary, in the same order of
+// nets and pins, so that the stamps follow the same sequence of gain changes.
+void SmallFmRefiner::move(int c) {
+    const Hypergraph& h = *hg;
+    int a = part[c], b = 1 - a;
+    for (int i = h.cellStart[c]; i < h.cellStart[c + 1]; i++) {
+        int n = h.cellNets[i], cost = h.netCost[n];
+        int* pc = &pinCount[2 * n];
+        const int* p = &h.pins[h.netStart[n]];
+        int size = h.netSize(n);
+
+        if (pc[b] == 0) {
+            cut += cost;
+            for (int j = 0; j < size; j++)
+                if (isFree(p[j])) addGain(p[j], cost);
+        } else if (pc[b] == 1) {
+            for (int j = 0; j < size; j++)
+                if (part[p[j]] == b) {
+                    if (isFree(p[j])) addGain(p[j], -cost);
+                    break;
+                }
+        }
+        pc[a]--;
+        pc[b]++;
+        if (pc[a] == 0) {
+            cut -= cost;
+            for (int j = 0; j < size; j++)
+                if (isFree(p[j])) addGain(p[j], -cost);
+        } else if (pc[a] == 1) {
+            for (int j = 0; j < size; j++)
+                if (part[p[j]] == a && p[j] != c) {
+                    if (isFree(p[j])) addGain(p[j], cost);
+                    break;
+                }
+        }
+    }
+    part[c] = b;
+    side1 ^= (uint64_t)1 << c;
+    weight[a] -= h.cellWeight[c];
+    weight[b] += h.cellWeight[c];
+
+    // Nets just cut bring their idle cells into play.
+    for (int i = h.cellStart[c]; i < h.cellStart[c + 1]; i++) {
+        int n = h.cellNets[i];
+        if (pinCount[2 * n + b] != 1) continue;
+        for (int j = h.netStart[n]; j < h.netStart[n + 1]; j++) {
+            int v = h.pins[j];
+            if (((freeCells | lockedCells) >> v) & 1) continue;
+            gain[v] = computeGain(v);
+            insert(v);
+        }
+    }
+}
+
+void SmallFmRefiner::undo(int c) {
+    const Hypergraph& h = *hg;
+    int a = part[c], b = 1 - a;
+    for (int i = h.cellStart[c]; i < h.cellStart[c + 1]; i++) {
+        int n = h.cellNets[i];
+        int* pc = &pinCount[2 * n];
+        if (pc[b] == 0) cut += h.netCost[n];
+        pc[a]--;
+        pc[b]++;
+        if (pc[a] == 0) cut -= h.netCost[n];
+    }
+    part[c] = b;
+    side1 ^= (uint64_t)1 << c;
+    weight[a] -= h.cellWeight[c];
+    weight[b] += h.cellWeight[c];
+}
+
+bool SmallFmRefiner::anyMoveAllowed() const {
+    const Hypergraph& h = *hg;
+    long long lightest[2] = {-1, -1};
+    for (int c = 0; c < h.nbCells; c++) {
+        int a = part[c];
+        if (lightest[a] < 0 || h.cellWeight[c] < lightest[a]) lightest[a] = h.cellWeight[c];
+    }
+    for (int a = 0; a < 2; a++) {
+        if (lightest[a] < 0) continue;
+        long long after = weight[1 - a] + lightest[a];
+        if (after <= limit || after < weight[a]) return true;
+    }
+    return false;
+}
+
+BisectionQuality SmallFmRefiner::refineGrown(int maxPasses) {
+    const Hypergraph& h = *hg;
+    BisectionQuality current(cut, weight[0], weight[1], limit);
+    int stall = stallLimit(h.nbCells);
+
+    for (int pass = 0; pass < maxPasses; pass++) {
+        if (!anyMoveAllowed()) break;
+        clock = 0;
+        freeCells = lockedCells = 0;
+        bool all = current.overweight > 0;
+        for (int c = 0; c < h.nbCells; c++) {
+            // On the boundary: some net of c has pins on both sides.
+            int g = 0;
+            bool boundary = all;
+            int a = part[c];
+            for (int i = h.cellStart[c]; i < h.cellStart[c + 1]; i++) {
+                int n = h.cellNets[i];
+                if (pinCount[2 * n + a] == 1) g += h.netCost[n];
+                if (pinCount[2 * n + 1 - a] == 0) g -= h.netCost[n];
+                else boundary = true;
+            }
+            if (boundary) {
+                gain[c] = g;
+                insert(c);
+            }
+        }
+        nbMoves = 0;
+        BisectionQuality best = current;
+        int bestLength = 0;
+        for (;;) {
+            int c = pickMove();
+            if (c < 0) break;
+            freeCells &= ~((uint64_t)1 << c);
+            lockedCells |= (uint64_t)1 << c;
+            move(c);
+            moves[nbMoves++] = c;
+            BisectionQuality q(cut, weight[0], weight[1], limit);
+            if (q.betterThan(best)) {
+                best = q;
+                bestLength = nbMoves;
+            } else if (nbMoves - bestLength >= stall)
+                break;
+        }
+        for (int i = nbMoves - 1; i >= bestLength; i--) undo(moves[i]);
+        freeCells = lockedCells = 0;
+        bool improved = best.betterThan(current);
+        current = best;
+        if (!improved) break;
+    }
+    return current;
+}
+
+void SmallFmRefiner::grow(const Hypergraph& h, int* p, int seed, long long lim) {
+    for (int c = 0; c < h.nbCells; c++) p[c] = 0;
+    p[seed] = 1;
+    start(h, p, lim);
+    lockedCells = (uint64_t)1 << seed;
+    for (int c = 0; c < h.nbCells; c++)
+        if (c != seed) {
+            gain[c] = computeGain(c);
+            insert(c);
+        }
+    while (2 * weight[1] < h.totalWeight) {
+        int c = bestMoveFrom(0);
+        if (c < 0) break;
+        freeCells &= ~((uint64_t)1 << c);
+        lockedCells |= (uint64_t)1 << c;
+        move(c);
+    }
+    freeCells = lockedCells = 0;
+}
+
+}  // namespace pmc

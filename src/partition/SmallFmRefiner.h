@@ -1,0 +1,73 @@
+#pragma once
+// FmRefiner's growing and refinement for hypergraphs of at most 64 cells,
+// move for move the same, without gain buckets.
+//
+// The counter's cut sets come from hypergraphs of about ten cells, bisected
+// hundreds of thousands of times; there the linked buckets cost more than the
+// moves. Here the cells of each state are bit sets, and a move is picked by
+// scanning the free cells of a side for the highest gain, ties going to the
+// cell whose gain changed last: a stamp per cell reproduces the order in
+// which FmRefiner's buckets hold their cells (a cell enters at the head of
+// its bucket whenever it is inserted or its gain changes).
+#include <cstdint>
+
+#include "mtl/Vec.h"
+#include "partition/BisectionQuality.h"
+#include "partition/Hypergraph.h"
+
+namespace pmc {
+
+class SmallFmRefiner {
+public:
+    static const int kMaxCells = 64;
+    static bool fits(const Hypergraph& h) { return h.nbCells <= kMaxCells; }
+
+    void reserve(int maxNets) { pinCount.growTo(2 * maxNets); }
+    void release() { pinCount.clear(true); }
+
+    // As FmRefiner::grow, FmRefiner::refineGrown and FmRefiner::refine.
+    void grow(const Hypergraph& h, int* part, int seed, long long limit);
+    BisectionQuality refineGrown(int maxPasses);
+    BisectionQuality refine(const Hypergraph& h, int* part, long long limit, int maxPasses) {
+        start(h, part, limit);
+        return refineGrown(maxPasses);
+    }
+
+private:
+    const Hypergraph* hg = nullptr;
+    int* part = nullptr;
+    long long limit = 0;
+
+    uint64_t side1 = 0;       // cells in part 1
+    uint64_t freeCells = 0;   // cells that may move (FmRefiner's bucket members)
+    uint64_t lockedCells = 0; // cells moved in the current pass (or the seed)
+    uint64_t allCells = 0;
+
+    vec<int> pinCount;  // per net: pins in part 0, then pins in part 1
+    int gain[kMaxCells];
+    uint32_t stamp[kMaxCells];  // when the cell's gain was last set
+    uint32_t clock = 0;
+    int moves[kMaxCells];
+    int nbMoves = 0;
+    long long weight[2] = {0, 0};
+    int cut = 0;
+
+    void start(const Hypergraph& h, int* p, long long lim);
+    int computeGain(int c) const;
+    void insert(int c) {
+        freeCells |= (uint64_t)1 << c;
+        stamp[c] = ++clock;
+    }
+    void addGain(int c, int delta) {
+        gain[c] += delta;
+        stamp[c] = ++clock;
+    }
+    bool isFree(int c) const { return (freeCells >> c) & 1; }
+    int bestMoveFrom(int side) const;
+    int pickMove() const;
+    void move(int c);
+    void undo(int c);
+    bool anyMoveAllowed() const;
+};
+
+}  // namespace pmc
