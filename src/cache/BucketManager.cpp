@@ -259,16 +259,103 @@ bool BucketManager::rowBefore(int a, int b) const {
     return false;
 }
 
+// Formula fields of W bits (8, 16 or 32) written one after the other into
+// words that were zeroed first.
+namespace {
+struct FieldWriter {
+    uint64_t* words;
+    int width;
+    int perWordLog;  // log2 of the fields per word
+    uint64_t next = 0;
+    FieldWriter(uint64_t* w, int W) : words(w), width(W), perWordLog(W == 8 ? 3 : W == 16 ? 2 : 1) {}
+    void put(uint64_t value) {
+        words[next >> perWordLog] |= value << ((next & ((1u << perWordLog) - 1)) * width);
+        next++;
+    }
+};
+}  // namespace
+
+bool BucketManager::packRows(const vec<int>& touchedClauses) {
+    packedRows.clear();
+    for (int r = 0; r < touchedClauses.size(); r++) {
+        const vec<Lit>& cl = cnfManager->getClause(touchedClauses[r]);
+        uint32_t codes[7];
+        int L = 0;
+        for (int j = 0; j < cl.size(); j++) {
+            Lit l = cl[j];
+            if (cnfManager->varIsAssigned(var(l))) continue;
+            if (L == 7) return false;
+            uint32_t code = (uint32_t)(2 * mapVar[var(l)] + sign(l) + 1);
+            int k = L++;
+            while (k > 0 && codes[k - 1] > code) {
+                codes[k] = codes[k - 1];
+                k--;
+            }
+            codes[k] = code;
+        }
+        uint64_t key = (uint64_t)L << 56;
+        for (int j = 0; j < L; j++) key |= (uint64_t)codes[j] << (48 - 8 * j);
+        packedRows.push(key);
+    }
+    return true;
+}
+
 void BucketManager::storeFormulaOfClauses(vec<int>& component, const vec<int>& touchedClauses,
                                           uint64_t* tmpFormula, uint64_t& szTmpFormula) {
     int n = component.size();
     int W = widthFor(4 * (uint64_t)n + 8);
     uint64_t perWord = 64 / W;
+    const uint64_t top = (uint64_t)1 << (W - 1);
     szTmpFormula = 0;
     int nbRows = touchedClauses.size();
     if (nbRows == 0) return;
 
     for (int i = 0; i < n; i++) mapVar[component[i]] = i;
+
+    // Common case: 8-bit fields and rows of at most 7 literals. A row packed
+    // into one word, its length in the top byte and then its codes from the
+    // most significant byte down, compares as a number exactly as rows are
+    // ordered in the key: shorter first, then by their codes.
+    if (W == 8 && packRows(touchedClauses)) {
+        uint64_t* rows = packedRows;
+        if (nbRows <= 16) {
+            for (int i = 1; i < nbRows; i++) {
+                uint64_t x = rows[i];
+                int k = i;
+                while (k > 0 && rows[k - 1] > x) {
+                    rows[k] = rows[k - 1];
+                    k--;
+                }
+                rows[k] = x;
+            }
+        } else
+            sort(rows, nbRows);
+        int unique = 0;
+        for (int i = 0; i < nbRows; i++)
+            if (unique == 0 || rows[i] != rows[unique - 1]) rows[unique++] = rows[i];
+
+        int minLen = (int)(rows[0] >> 56);
+        uint64_t nbField = n < minLen ? 1 : 0;
+        int lastLen = 0;
+        for (int i = 0; i < unique; i++) {
+            int L = (int)(rows[i] >> 56);
+            nbField += L + (L != lastLen);
+            lastLen = L;
+        }
+        szTmpFormula = (nbField + perWord - 1) / perWord;
+        for (uint64_t w = 0; w < szTmpFormula; w++) tmpFormula[w] = 0;
+
+        FieldWriter out(tmpFormula, W);
+        if (n < minLen) out.put(top + n);
+        lastLen = 0;
+        for (int i = 0; i < unique; i++) {
+            int L = (int)(rows[i] >> 56);
+            if (L != lastLen) out.put(top + L);
+            for (int j = 0; j < L; j++) out.put((rows[i] >> (48 - 8 * j)) & 0xff);
+            lastLen = L;
+        }
+        return;
+    }
 
     // Each touched clause restricted to its unassigned literals, as codes in
     // increasing order (clauses are short: insertion sort).
@@ -293,58 +380,34 @@ void BucketManager::storeFormulaOfClauses(vec<int>& component, const vec<int>& t
         }
     }
     rowStart.push(rowCodes.size());
+    sort((int*)rowOrder, nbRows, [this](int a, int b) { return rowBefore(a, b); });
 
-    // Rows in key order; few rows is the common case.
-    if (nbRows <= 16) {
-        for (int i = 1; i < nbRows; i++) {
-            int r = rowOrder[i], k = i;
-            while (k > 0 && rowBefore(r, rowOrder[k - 1])) {
-                rowOrder[k] = rowOrder[k - 1];
-                k--;
-            }
-            rowOrder[k] = r;
-        }
-    } else
-        sort((int*)rowOrder, nbRows, [this](int a, int b) { return rowBefore(a, b); });
-
-    // Fields: a marker before each length group, identical rows once. The
-    // first marker carries at most n, so a key whose clauses are all longer
-    // than n opens with an empty group.
-    const uint64_t top = (uint64_t)1 << (W - 1);
-    auto fieldCount = [&]() {
-        uint64_t count = 0;
-        int lastLen = 0, prev = -1;
-        for (int i = 0; i < nbRows; i++) {
-            int r = rowOrder[i];
-            if (prev >= 0 && !rowBefore(prev, r)) continue;  // same as the row before
-            int L = rowStart[r + 1] - rowStart[r];
-            if (L != lastLen) count++;
-            count += L;
-            lastLen = L;
-            prev = r;
-        }
-        return count;
-    };
-    int minLen = rowStart[rowOrder[0] + 1] - rowStart[rowOrder[0]];
-    uint64_t nbField = fieldCount() + (n < minLen ? 1 : 0);
+    // Identical rows once, then the fields: a marker before each length
+    // group. The first marker carries at most n, so a key whose clauses are
+    // all longer than n opens with an empty group.
+    int unique = 0;
+    for (int i = 0; i < nbRows; i++)
+        if (unique == 0 || rowBefore(rowOrder[unique - 1], rowOrder[i])) rowOrder[unique++] = rowOrder[i];
+    auto lengthOf = [this](int r) { return rowStart[r + 1] - rowStart[r]; };
+    int minLen = lengthOf(rowOrder[0]);
+    uint64_t nbField = n < minLen ? 1 : 0;
+    int lastLen = 0;
+    for (int i = 0; i < unique; i++) {
+        int L = lengthOf(rowOrder[i]);
+        nbField += L + (L != lastLen);
+        lastLen = L;
+    }
     szTmpFormula = (nbField + perWord - 1) / perWord;
     for (uint64_t w = 0; w < szTmpFormula; w++) tmpFormula[w] = 0;
 
-    uint64_t f = 0;
-    auto put = [&](uint64_t value) {
-        tmpFormula[f / perWord] |= value << ((f % perWord) * W);
-        f++;
-    };
-    if (n < minLen) put(top + n);
-    int lastLen = 0, prev = -1;
-    for (int i = 0; i < nbRows; i++) {
-        int r = rowOrder[i];
-        if (prev >= 0 && !rowBefore(prev, r)) continue;
-        int L = rowStart[r + 1] - rowStart[r];
-        if (L != lastLen) put(top + L);
-        for (int j = rowStart[r]; j < rowStart[r + 1]; j++) put(rowCodes[j]);
+    FieldWriter out(tmpFormula, W);
+    if (n < minLen) out.put(top + n);
+    lastLen = 0;
+    for (int i = 0; i < unique; i++) {
+        int r = rowOrder[i], L = lengthOf(r);
+        if (L != lastLen) out.put(top + L);
+        for (int j = rowStart[r]; j < rowStart[r + 1]; j++) out.put(rowCodes[j]);
         lastLen = L;
-        prev = r;
     }
 }
 

@@ -53,7 +53,11 @@ class BucketManager {
     vec<uint32_t> rowCodes;
     vec<int> rowStart;  // per row, then one past the last
     vec<int> rowOrder;
+    vec<uint64_t> packedRows;  // rows packed one per word (short rows, 8-bit fields)
     bool rowBefore(int a, int b) const;
+    // Packs the restricted touched clauses into packedRows; false when a row
+    // is longer than 7 literals.
+    bool packRows(const vec<int>& touchedClauses);
 
 public:
     BucketManager(OccurrenceManagerInterface* occM, int nbClause, int nbVar, int maxSizeClause);

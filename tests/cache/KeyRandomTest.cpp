@@ -239,7 +239,8 @@ TEST(CacheKeyRandom, EqualKeysExactlyForEqualResiduals) {
     // bitmap form (16+ variables) and 16-bit formula fields (62+); dense
     // formulas give components with many touched clauses.
     const Regime regimes[] = {{4, 4, 3, 2, 50},   {6, 8, 3, 3, 30},   {8, 30, 4, 4, 20},
-                              {40, 60, 3, 20, 6}, {80, 120, 5, 4, 4}, {30, 120, 4, 6, 6}};
+                              {40, 60, 3, 20, 6}, {80, 120, 5, 4, 4}, {30, 120, 4, 6, 6},
+                              {20, 30, 10, 3, 10}};
     for (const Regime& g : regimes) {
         for (int round = 0; round < g.rounds; round++) {
             Formula f = randomFormula(rng, g.nbVar, 1 + (int)(rng() % g.nbClause), g.maxLen);
@@ -279,4 +280,36 @@ TEST(CacheKeyRandom, EqualKeysExactlyForEqualResiduals) {
     EXPECT_GT(oracle.misses, 100);
     EXPECT_GT(oracle.bitmaps, 20);
     EXPECT_GE(oracle.largest, 62);  // 16-bit formula fields
+}
+
+// Rows longer than 7 literals take the general sort of the builder; two long
+// clauses that differ only in a false literal must give one row.
+TEST(CacheKeyRandom, LongIdenticalRowsAppearOnce) {
+    Formula f;
+    f.nbVar = 10;
+    std::vector<Lit> head;
+    for (int v = 0; v < 8; v++) head.push_back(mkLit(v, v % 3 == 0));
+    for (int extra : {8, 9}) {
+        std::vector<Lit> c = head;
+        c.push_back(mkLit(extra, false));
+        f.clauses.push_back(c);
+    }
+    f.clauses.push_back({mkLit(0, false), mkLit(1, false), mkLit(9, false)});
+    vec<vec<Lit> > cls;
+    for (const std::vector<Lit>& c : f.clauses) {
+        cls.push();
+        for (Lit l : c) cls.last().push(l);
+    }
+    DynamicOccurrenceManager occ(cls, f.nbVar);
+    BucketManager bm(&occ, cls.size(), f.nbVar, occ.getMaxSizeClause());
+    KeyOracle oracle;
+    oracle.cache.initHashTable(f.nbVar, cls.size(), occ.getMaxSizeClause());
+    std::vector<int> value(f.nbVar, -1);
+    value[8] = value[9] = 0;
+    vec<Lit> falsified;
+    falsified.push(mkLit(8, true));
+    falsified.push(mkLit(9, true));
+    occ.preUpdate(falsified);
+    checkComponents(oracle, occ, bm, f, value);
+    occ.postUpdate(falsified);
 }
