@@ -57,6 +57,7 @@ private:
     struct Frame {
         vec<Lit> units;               // literals the solver fixed on the call's variables
         ListPool<int> components;     // the split of the call's variables
+        ListPool<int> touched;        // per component: its touched clauses, for its cache key
         vec<int> freeVariable, present;
         vec<Lit> assignSelectors;     // every selector, as the model sets it
         vec<Lit> assumsProjected;     // selector values and projected assumptions for the model counter
@@ -249,9 +250,11 @@ public:
 
         ListPool<int>& varConnected = f.components;
         varConnected.clear();
+        f.touched.clear();
         f.present.clear();
         vec<int>& freeVariable = f.freeVariable;
-        int nbComponent = occManager->computeConnectedComponent(varConnected, setOfVar, freeVariable, f.present);
+        int nbComponent =
+            occManager->computeConnectedComponent(varConnected, setOfVar, freeVariable, f.present, f.touched);
         if (nbComponent > 1) nbAndComponent += nbComponent;
 
         T emodel = 1;
@@ -273,7 +276,7 @@ public:
 
             T cummulative = 0;
             int idxBucketSave = -1;
-            if (optCached && searchInCache(C, idxBucketSave)) {
+            if (optCached && searchInCache(C, f.touched[cp], idxBucketSave)) {
                 nbPositiveCache++;
                 emodel *= cache->getCacheBucket(idxBucketSave).fc;
                 continue;
@@ -377,8 +380,8 @@ public:
         return l;
     }
 
-    bool searchInCache(vec<int>& varConnected, int& idxBucketSave) {
-        int idx = bm->collectBuckect(varConnected, cache);
+    bool searchInCache(vec<int>& varConnected, const vec<int>& touchedClauses, int& idxBucketSave) {
+        int idx = bm->collectBuckect(varConnected, touchedClauses, cache);
         int found = cache->bucketAlreadyExist(idx);
         if (found != -1) {
             cache->removeBucket(idx);
