@@ -41,7 +41,6 @@ private:
     uint64_t side1 = 0;       // cells in part 1
     uint64_t freeCells = 0;   // cells that may move (FmRefiner's bucket members)
     uint64_t lockedCells = 0; // cells moved in the current pass (or the seed)
-    uint64_t allCells = 0;
 
     vec<int> pinCount;  // per net: pins in part 0, then pins in part 1
     int gain[kMaxCells];
