@@ -1,15 +1,8 @@
 #include "partition/FmRefiner.h"
 
+#include "partition/FmMoveRules.h"
+
 namespace pmc {
-
-// Candidates of one part examined for a move before that part is given up
-// for the current step: the best-gain cells are usually movable, and a long
-// scan past heavy cells would make a step cost as much as a whole pass.
-static const int kMaxChecks = 32;
-
-// A pass stops after this many moves without a new best prefix; later moves
-// rarely climb out of the hole and only cost time.
-static inline int stallLimit(int cells) { return cells / 8 > 40 ? cells / 8 : 40; }
 
 void FmRefiner::reserve(int maxCells, int maxNets, int maxDegree) {
     pinCount.growTo(2 * maxNets);
@@ -143,7 +136,7 @@ int FmRefiner::bestMoveFrom(int side) {
     for (int g = top[side]; g >= 0; g--)
         for (int c = row[g]; c >= 0; c = next[c]) {
             if (allowed(c)) return c;
-            if (++checks >= kMaxChecks) return -1;
+            if (++checks >= kFmMaxChecks) return -1;
         }
     return -1;
 }
@@ -248,24 +241,6 @@ void FmRefiner::clearBuckets() {
     top[0] = top[1] = -1;
 }
 
-// Whether some cell may change part at all under the weight limit. A move
-// from side a is allowed when the other side stays within the limit or gets
-// lighter than a was; the lightest cell of a is the most likely to pass both.
-bool FmRefiner::anyMoveAllowed() const {
-    const Hypergraph& h = *hg;
-    long long lightest[2] = {-1, -1};
-    for (int c = 0; c < h.nbCells; c++) {
-        int a = part[c];
-        if (lightest[a] < 0 || h.cellWeight[c] < lightest[a]) lightest[a] = h.cellWeight[c];
-    }
-    for (int a = 0; a < 2; a++) {
-        if (lightest[a] < 0) continue;
-        long long after = weight[1 - a] + lightest[a];
-        if (after <= limit || after < weight[a]) return true;
-    }
-    return false;
-}
-
 BisectionQuality FmRefiner::refine(const Hypergraph& h, int* p, long long lim, int maxPasses) {
     start(h, p, lim);
     return refineGrown(maxPasses);
@@ -276,12 +251,12 @@ BisectionQuality FmRefiner::refine(const Hypergraph& h, int* p, long long lim, i
 BisectionQuality FmRefiner::refineGrown(int maxPasses) {
     const Hypergraph& h = *hg;
     BisectionQuality current(cut, weight[0], weight[1], limit);
-    int stall = stallLimit(h.nbCells);
+    int stall = fmStallLimit(h.nbCells);
 
     for (int pass = 0; pass < maxPasses; pass++) {
         // A pass in which no cell may move changes nothing: on a balanced
         // bisection of unit cells this is the common case.
-        if (!anyMoveAllowed()) break;
+        if (!fmAnyMoveAllowed(h, part, weight, limit)) break;
         // Cells inside one side only lose by moving; they join the buckets
         // when a move cuts one of their nets. A bisection over the limit may
         // need any cell to move, so then all of them start in the buckets.

@@ -58,7 +58,6 @@ private:
     void remove(int c);
     void addGain(int c, int delta);
     bool allowed(int c) const;
-    bool anyMoveAllowed() const;
     int bestMoveFrom(int side);
     int pickMove();
     void move(int c);

@@ -1,10 +1,8 @@
 #include "partition/SmallFmRefiner.h"
 
-namespace pmc {
+#include "partition/FmMoveRules.h"
 
-// Same constants as FmRefiner: the two must pick the same moves.
-static const int kMaxChecks = 32;
-static inline int stallLimit(int cells) { return cells / 8 > 40 ? cells / 8 : 40; }
+namespace pmc {
 
 static inline int lowestCell(uint64_t x) { return __builtin_ctzll(x); }
 
@@ -44,7 +42,7 @@ int SmallFmRefiner::computeGain(int c) const {
 
 // The free cell of `side` that FmRefiner's buckets would yield: highest gain,
 // then latest stamp, among the cells allowed to move; none when the walk in
-// that order meets kMaxChecks cells that may not move first.
+// that order meets kFmMaxChecks cells that may not move first.
 int SmallFmRefiner::bestMoveFrom(int side) const {
     const Hypergraph& h = *hg;
     uint64_t cand = freeCells & (side ? side1 : ~side1);
@@ -68,7 +66,7 @@ int SmallFmRefiner::bestMoveFrom(int side) const {
             bestStamp = stamp[c];
         }
     }
-    if (allAllowed || nbCand <= kMaxChecks) return best;
+    if (allAllowed || nbCand <= kFmMaxChecks) return best;
 
     // Count the cells that may not move and come before the choice.
     int refused = 0;
@@ -77,7 +75,7 @@ int SmallFmRefiner::bestMoveFrom(int side) const {
         if (h.cellWeight[c] <= maxWeight) continue;
         if (best < 0 || gain[c] > bestGain || (gain[c] == bestGain && stamp[c] > bestStamp)) refused++;
     }
-    return refused >= kMaxChecks ? -1 : best;
+    return refused >= kFmMaxChecks ? -1 : best;
 }
 
 int SmallFmRefiner::pickMove() const {
@@ -159,28 +157,13 @@ void SmallFmRefiner::undo(int c) {
     weight[b] += h.cellWeight[c];
 }
 
-bool SmallFmRefiner::anyMoveAllowed() const {
-    const Hypergraph& h = *hg;
-    long long lightest[2] = {-1, -1};
-    for (int c = 0; c < h.nbCells; c++) {
-        int a = part[c];
-        if (lightest[a] < 0 || h.cellWeight[c] < lightest[a]) lightest[a] = h.cellWeight[c];
-    }
-    for (int a = 0; a < 2; a++) {
-        if (lightest[a] < 0) continue;
-        long long after = weight[1 - a] + lightest[a];
-        if (after <= limit || after < weight[a]) return true;
-    }
-    return false;
-}
-
 BisectionQuality SmallFmRefiner::refineGrown(int maxPasses) {
     const Hypergraph& h = *hg;
     BisectionQuality current(cut, weight[0], weight[1], limit);
-    int stall = stallLimit(h.nbCells);
+    int stall = fmStallLimit(h.nbCells);
 
     for (int pass = 0; pass < maxPasses; pass++) {
-        if (!anyMoveAllowed()) break;
+        if (!fmAnyMoveAllowed(h, part, weight, limit)) break;
         clock = 0;
         freeCells = lockedCells = 0;
         bool all = current.overweight > 0;

@@ -66,7 +66,6 @@ private:
     int pickMove() const;
     void move(int c);
     void undo(int c);
-    bool anyMoveAllowed() const;
 };
 
 }  // namespace pmc
