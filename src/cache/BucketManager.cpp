@@ -150,6 +150,24 @@ void BucketManager::collectDistrib(vec<int>& component) {
             distrib[r].clear();
 }
 
+namespace {
+
+// Formula fields of W bits (8, 16 or 32) written one after the other into
+// words that were zeroed first.
+struct FieldWriter {
+    uint64_t* words;
+    int width;
+    int perWordLog;  // log2 of the fields per word
+    uint64_t next = 0;
+    FieldWriter(uint64_t* w, int W) : words(w), width(W), perWordLog(W == 8 ? 3 : W == 16 ? 2 : 1) {}
+    void put(uint64_t value) {
+        words[next >> perWordLog] |= value << ((next & ((1u << perWordLog) - 1)) * width);
+        next++;
+    }
+};
+
+}  // namespace
+
 void BucketManager::storeFormula(vec<int>& component, uint64_t* tmpFormula, uint64_t& szTmpFormula) {
     int n = component.size();
     int W = widthFor(4 * (uint64_t)n + 8);
@@ -186,28 +204,23 @@ void BucketManager::storeFormula(vec<int>& component, uint64_t* tmpFormula, uint
     for (uint64_t w = 0; w < szTmpFormula; w++) tmpFormula[w] = 0;
 
     const uint64_t top = (uint64_t)1 << (W - 1);
-    uint64_t f = 0;
-    auto put = [&](uint64_t value) {
-        tmpFormula[f / perWord] |= value << ((f % perWord) * W);
-        f++;
-    };
-
-    if (n < minLen) put(top + n);
+    FieldWriter out(tmpFormula, W);
+    if (n < minLen) out.put(top + n);
     for (int L = minLen; L <= maxLen; L++) {
         if (lenCursor[L] == 0) continue;
-        put(top + L);
+        out.put(top + L);
         uint64_t count = lenCursor[L];
-        lenCursor[L] = f;  // from here on: the next field of this group
-        f += count * L;
+        lenCursor[L] = out.next;  // from here on: the next field of this group
+        out.next += count * L;
     }
 
     for (int r = 0; r < nbRow; r++) {
         vec<Lit>& row = distrib[r];
         int L = row.size();
         if (L == 0) continue;
-        f = lenCursor[L];
-        for (int j = 0; j < L; j++) put(2 * mapVar[var(row[j])] + sign(row[j]) + 1);
-        lenCursor[L] = f;
+        out.next = lenCursor[L];
+        for (int j = 0; j < L; j++) out.put(2 * mapVar[var(row[j])] + sign(row[j]) + 1);
+        lenCursor[L] = out.next;
         row.clear();
     }
 }
@@ -259,42 +272,67 @@ bool BucketManager::rowBefore(int a, int b) const {
     return false;
 }
 
-// Formula fields of W bits (8, 16 or 32) written one after the other into
-// words that were zeroed first.
 namespace {
-struct FieldWriter {
-    uint64_t* words;
-    int width;
-    int perWordLog;  // log2 of the fields per word
-    uint64_t next = 0;
-    FieldWriter(uint64_t* w, int W) : words(w), width(W), perWordLog(W == 8 ? 3 : W == 16 ? 2 : 1) {}
-    void put(uint64_t value) {
-        words[next >> perWordLog] |= value << ((next & ((1u << perWordLog) - 1)) * width);
-        next++;
+
+// Writes the formula part from rows already in key order, identical rows
+// once: a marker before each length group, then the rows' codes. The first
+// marker carries at most n, so a key whose clauses are all longer than n
+// opens with an empty group. length(i) and code(i, j) read row i; returns
+// the number of words written.
+template <class Length, class Code>
+uint64_t writeFormulaRows(uint64_t* words, int n, int W, int nbRows, Length length, Code code) {
+    const uint64_t top = (uint64_t)1 << (W - 1);
+    int minLen = length(0);
+    uint64_t nbField = n < minLen ? 1 : 0;
+    int lastLen = 0;
+    for (int i = 0; i < nbRows; i++) {
+        int L = length(i);
+        nbField += L + (L != lastLen);
+        lastLen = L;
     }
-};
+    uint64_t perWord = 64 / W;
+    uint64_t nbWords = (nbField + perWord - 1) / perWord;
+    for (uint64_t w = 0; w < nbWords; w++) words[w] = 0;
+
+    FieldWriter out(words, W);
+    if (n < minLen) out.put(top + n);
+    lastLen = 0;
+    for (int i = 0; i < nbRows; i++) {
+        int L = length(i);
+        if (L != lastLen) out.put(top + L);
+        for (int j = 0; j < L; j++) out.put(code(i, j));
+        lastLen = L;
+    }
+    return nbWords;
+}
+
 }  // namespace
+
+int BucketManager::restrictedCodes(const vec<Lit>& cl, uint32_t* out) const {
+    int L = 0;
+    for (int j = 0; j < cl.size(); j++) {
+        Lit l = cl[j];
+        if (cnfManager->varIsAssigned(var(l))) continue;
+        uint32_t code = (uint32_t)(2 * mapVar[var(l)] + sign(l) + 1);
+        int k = L++;
+        while (k > 0 && out[k - 1] > code) {  // clauses are short: insertion sort
+            out[k] = out[k - 1];
+            k--;
+        }
+        out[k] = code;
+    }
+    return L;
+}
 
 bool BucketManager::packRows(const vec<int>& touchedClauses) {
     packedRows.clear();
     for (int r = 0; r < touchedClauses.size(); r++) {
         const vec<Lit>& cl = cnfManager->getClause(touchedClauses[r]);
-        uint32_t codes[7];
-        int L = 0;
-        for (int j = 0; j < cl.size(); j++) {
-            Lit l = cl[j];
-            if (cnfManager->varIsAssigned(var(l))) continue;
-            if (L == 7) return false;
-            uint32_t code = (uint32_t)(2 * mapVar[var(l)] + sign(l) + 1);
-            int k = L++;
-            while (k > 0 && codes[k - 1] > code) {
-                codes[k] = codes[k - 1];
-                k--;
-            }
-            codes[k] = code;
-        }
+        rowCodes.growTo(cl.size());
+        int L = restrictedCodes(cl, rowCodes);
+        if (L > 7) return false;
         uint64_t key = (uint64_t)L << 56;
-        for (int j = 0; j < L; j++) key |= (uint64_t)codes[j] << (48 - 8 * j);
+        for (int j = 0; j < L; j++) key |= (uint64_t)rowCodes[j] << (48 - 8 * j);
         packedRows.push(key);
     }
     return true;
@@ -304,8 +342,6 @@ void BucketManager::storeFormulaOfClauses(vec<int>& component, const vec<int>& t
                                           uint64_t* tmpFormula, uint64_t& szTmpFormula) {
     int n = component.size();
     int W = widthFor(4 * (uint64_t)n + 8);
-    uint64_t perWord = 64 / W;
-    const uint64_t top = (uint64_t)1 << (W - 1);
     szTmpFormula = 0;
     int nbRows = touchedClauses.size();
     if (nbRows == 0) return;
@@ -333,82 +369,35 @@ void BucketManager::storeFormulaOfClauses(vec<int>& component, const vec<int>& t
         int unique = 0;
         for (int i = 0; i < nbRows; i++)
             if (unique == 0 || rows[i] != rows[unique - 1]) rows[unique++] = rows[i];
-
-        int minLen = (int)(rows[0] >> 56);
-        uint64_t nbField = n < minLen ? 1 : 0;
-        int lastLen = 0;
-        for (int i = 0; i < unique; i++) {
-            int L = (int)(rows[i] >> 56);
-            nbField += L + (L != lastLen);
-            lastLen = L;
-        }
-        szTmpFormula = (nbField + perWord - 1) / perWord;
-        for (uint64_t w = 0; w < szTmpFormula; w++) tmpFormula[w] = 0;
-
-        FieldWriter out(tmpFormula, W);
-        if (n < minLen) out.put(top + n);
-        lastLen = 0;
-        for (int i = 0; i < unique; i++) {
-            int L = (int)(rows[i] >> 56);
-            if (L != lastLen) out.put(top + L);
-            for (int j = 0; j < L; j++) out.put((rows[i] >> (48 - 8 * j)) & 0xff);
-            lastLen = L;
-        }
+        szTmpFormula = writeFormulaRows(
+            tmpFormula, n, W, unique, [rows](int i) { return (int)(rows[i] >> 56); },
+            [rows](int i, int j) { return (rows[i] >> (48 - 8 * j)) & 0xff; });
         return;
     }
 
     // Each touched clause restricted to its unassigned literals, as codes in
-    // increasing order (clauses are short: insertion sort).
+    // increasing order, the rows back to back.
     rowCodes.clear();
     rowStart.clear();
     rowOrder.clear();
     for (int r = 0; r < nbRows; r++) {
-        rowStart.push(rowCodes.size());
-        rowOrder.push(r);
         const vec<Lit>& cl = cnfManager->getClause(touchedClauses[r]);
-        for (int j = 0; j < cl.size(); j++) {
-            Lit l = cl[j];
-            if (cnfManager->varIsAssigned(var(l))) continue;
-            uint32_t code = (uint32_t)(2 * mapVar[var(l)] + sign(l) + 1);
-            int k = rowCodes.size();
-            rowCodes.push(code);
-            while (k > rowStart.last() && rowCodes[k - 1] > code) {
-                rowCodes[k] = rowCodes[k - 1];
-                k--;
-            }
-            rowCodes[k] = code;
-        }
+        int start = rowCodes.size();
+        rowStart.push(start);
+        rowOrder.push(r);
+        rowCodes.growTo(start + cl.size());
+        int L = restrictedCodes(cl, &rowCodes[start]);
+        rowCodes.shrink(cl.size() - L);
     }
     rowStart.push(rowCodes.size());
     sort((int*)rowOrder, nbRows, [this](int a, int b) { return rowBefore(a, b); });
 
-    // Identical rows once, then the fields: a marker before each length
-    // group. The first marker carries at most n, so a key whose clauses are
-    // all longer than n opens with an empty group.
     int unique = 0;
     for (int i = 0; i < nbRows; i++)
         if (unique == 0 || rowBefore(rowOrder[unique - 1], rowOrder[i])) rowOrder[unique++] = rowOrder[i];
-    auto lengthOf = [this](int r) { return rowStart[r + 1] - rowStart[r]; };
-    int minLen = lengthOf(rowOrder[0]);
-    uint64_t nbField = n < minLen ? 1 : 0;
-    int lastLen = 0;
-    for (int i = 0; i < unique; i++) {
-        int L = lengthOf(rowOrder[i]);
-        nbField += L + (L != lastLen);
-        lastLen = L;
-    }
-    szTmpFormula = (nbField + perWord - 1) / perWord;
-    for (uint64_t w = 0; w < szTmpFormula; w++) tmpFormula[w] = 0;
-
-    FieldWriter out(tmpFormula, W);
-    if (n < minLen) out.put(top + n);
-    lastLen = 0;
-    for (int i = 0; i < unique; i++) {
-        int r = rowOrder[i], L = lengthOf(r);
-        if (L != lastLen) out.put(top + L);
-        for (int j = rowStart[r]; j < rowStart[r + 1]; j++) out.put(rowCodes[j]);
-        lastLen = L;
-    }
+    szTmpFormula = writeFormulaRows(
+        tmpFormula, n, W, unique, [this](int i) { return rowStart[rowOrder[i] + 1] - rowStart[rowOrder[i]]; },
+        [this](int i, int j) { return (uint64_t)rowCodes[rowStart[rowOrder[i]] + j]; });
 }
 
 }  // namespace pmc

@@ -58,6 +58,32 @@ class BucketManager {
     // Packs the restricted touched clauses into packedRows; false when a row
     // is longer than 7 literals.
     bool packRows(const vec<int>& touchedClauses);
+    // Writes the codes of clause cl's unassigned literals, renamed by mapVar,
+    // in increasing order into out (room for cl.size()); returns how many.
+    int restrictedCodes(const vec<Lit>& cl, uint32_t* out) const;
+
+    // With touchedClauses the formula part comes from those clauses (when
+    // the manager allows direct reads), otherwise from the occurrence lists.
+    template <class T>
+    int buildKey(vec<int>& component, const vec<int>* touchedClauses, CacheCNF<T>* cache) {
+        int idx = cache->giveMeFreeBucket();
+        unsigned int refInfo = cache->giveMeEmplacementBufferInfo();
+        cacheBucket<T>& cb = cache->getCacheBucket(idx);
+        cb.refBufferInfo = refInfo;
+
+        uint64_t szTmpFormula = 0;
+        uint64_t* formula = cache->getBufferFormula(cb.refFormula);
+        if (touchedClauses != nullptr && cnfManager != nullptr)
+            storeFormulaOfClauses(component, *touchedClauses, formula, szTmpFormula);
+        else
+            storeFormula(component, formula, szTmpFormula);
+        cb.szFormula = (unsigned int)szTmpFormula;
+
+        uint64_t* info = cache->getBufferInfo(cb.refBufferInfo);
+        cb.szInfo = saveDataInfo(info, component, szTmpFormula);
+        cb.hashInfoValue = CacheCNF<T>::hash(info, cb.szInfo) ^ CacheCNF<T>::hash(formula, cb.szFormula);
+        return idx;
+    }
 
 public:
     BucketManager(OccurrenceManagerInterface* occM, int nbClause, int nbVar, int maxSizeClause);
@@ -68,20 +94,7 @@ public:
     // a fresh entry of `cache` and returns the entry number.
     template <class T>
     int collectBuckect(vec<int>& component, CacheCNF<T>* cache) {
-        int idx = cache->giveMeFreeBucket();
-        unsigned int refInfo = cache->giveMeEmplacementBufferInfo();
-        cacheBucket<T>& cb = cache->getCacheBucket(idx);
-        cb.refBufferInfo = refInfo;
-
-        uint64_t szTmpFormula = 0;
-        uint64_t* formula = cache->getBufferFormula(cb.refFormula);
-        storeFormula(component, formula, szTmpFormula);
-        cb.szFormula = (unsigned int)szTmpFormula;
-
-        uint64_t* info = cache->getBufferInfo(cb.refBufferInfo);
-        cb.szInfo = saveDataInfo(info, component, szTmpFormula);
-        cb.hashInfoValue = CacheCNF<T>::hash(info, cb.szInfo) ^ CacheCNF<T>::hash(formula, cb.szFormula);
-        return idx;
+        return buildKey(component, nullptr, cache);
     }
 
     // The same key, with the component's touched clauses given (each once,
@@ -89,23 +102,7 @@ public:
     // from those clauses and sorted, without walking the occurrence lists.
     template <class T>
     int collectBuckect(vec<int>& component, const vec<int>& touchedClauses, CacheCNF<T>* cache) {
-        int idx = cache->giveMeFreeBucket();
-        unsigned int refInfo = cache->giveMeEmplacementBufferInfo();
-        cacheBucket<T>& cb = cache->getCacheBucket(idx);
-        cb.refBufferInfo = refInfo;
-
-        uint64_t szTmpFormula = 0;
-        uint64_t* formula = cache->getBufferFormula(cb.refFormula);
-        if (cnfManager != nullptr)
-            storeFormulaOfClauses(component, touchedClauses, formula, szTmpFormula);
-        else
-            storeFormula(component, formula, szTmpFormula);
-        cb.szFormula = (unsigned int)szTmpFormula;
-
-        uint64_t* info = cache->getBufferInfo(cb.refBufferInfo);
-        cb.szInfo = saveDataInfo(info, component, szTmpFormula);
-        cb.hashInfoValue = CacheCNF<T>::hash(info, cb.szInfo) ^ CacheCNF<T>::hash(formula, cb.szFormula);
-        return idx;
+        return buildKey(component, &touchedClauses, cache);
     }
 
     void storeFormula(vec<int>& component, uint64_t* tmpFormula, uint64_t& szTmpFormula);

@@ -182,8 +182,10 @@ public:
         f.components.clear();
         f.touched.clear();
         f.present.clear();
+        // The touched clauses are only needed for cache keys.
         int nbComponent =
-            occManager->computeConnectedComponent(f.components, setOfVar, f.freeVar, f.present, f.touched);
+            optCached ? occManager->computeConnectedComponent(f.components, setOfVar, f.freeVar, f.present, f.touched)
+                      : occManager->computeConnectedComponent(f.components, setOfVar, f.freeVar, f.present);
 
         T ret = 1;
         if (nbComponent > 1) nbSplit += nbComponent;

@@ -253,8 +253,11 @@ public:
         f.touched.clear();
         f.present.clear();
         vec<int>& freeVariable = f.freeVariable;
-        int nbComponent =
-            occManager->computeConnectedComponent(varConnected, setOfVar, freeVariable, f.present, f.touched);
+        // The touched clauses are only needed for cache keys.
+        int nbComponent = optCached ? occManager->computeConnectedComponent(varConnected, setOfVar, freeVariable,
+                                                                            f.present, f.touched)
+                                    : occManager->computeConnectedComponent(varConnected, setOfVar, freeVariable,
+                                                                            f.present);
         if (nbComponent > 1) nbAndComponent += nbComponent;
 
         T emodel = 1;

@@ -35,53 +35,24 @@ void FmRefiner::start(const Hypergraph& h, int* p, long long lim) {
     countPins();
 }
 
-void FmRefiner::countPins() {
-    const Hypergraph& h = *hg;
-    cut = 0;
-    for (int n = 0; n < h.nbNets; n++) {
-        int count[2] = {0, 0};
-        for (int i = h.netStart[n]; i < h.netStart[n + 1]; i++) count[part[h.pins[i]]]++;
-        pinCount[2 * n] = count[0];
-        pinCount[2 * n + 1] = count[1];
-        if (count[0] && count[1]) cut += h.netCost[n];
-    }
-}
+void FmRefiner::countPins() { cut = fmCountPins(*hg, part, pinCount); }
 
-int FmRefiner::computeGain(int c) const {
-    const Hypergraph& h = *hg;
-    int a = part[c], g = 0;
-    for (int i = h.cellStart[c]; i < h.cellStart[c + 1]; i++) {
-        int n = h.cellNets[i];
-        if (pinCount[2 * n + a] == 1) g += h.netCost[n];
-        if (pinCount[2 * n + 1 - a] == 0) g -= h.netCost[n];
-    }
-    return g;
-}
+int FmRefiner::computeGain(int c) const { return fmGain(*hg, part, pinCount, c); }
 
-// computeGain and onBoundary in one scan of c's nets: sets gain[c] when c is
-// on the boundary or `any` is set, and tells whether it did.
+// Sets gain[c] when c is on the boundary or `any` is set, and tells whether
+// it did.
 bool FmRefiner::boundaryGain(int c, bool any) {
-    const Hypergraph& h = *hg;
-    int a = part[c], g = 0;
-    bool boundary = any;
-    for (int i = h.cellStart[c]; i < h.cellStart[c + 1]; i++) {
-        int n = h.cellNets[i];
-        int other = pinCount[2 * n + 1 - a];
-        if (pinCount[2 * n + a] == 1) g += h.netCost[n];
-        if (other == 0) g -= h.netCost[n];
-        else boundary = true;  // c's own part holds c: the net has pins on both sides
-    }
-    if (boundary) gain[c] = g;
-    return boundary;
+    bool boundary;
+    int g = fmGain(*hg, part, pinCount, c, &boundary);
+    if (!boundary && !any) return false;
+    gain[c] = g;
+    return true;
 }
 
 bool FmRefiner::onBoundary(int c) const {
-    const Hypergraph& h = *hg;
-    for (int i = h.cellStart[c]; i < h.cellStart[c + 1]; i++) {
-        int n = h.cellNets[i];
-        if (pinCount[2 * n] > 0 && pinCount[2 * n + 1] > 0) return true;
-    }
-    return false;
+    bool boundary;
+    fmGain(*hg, part, pinCount, c, &boundary);
+    return boundary;
 }
 
 void FmRefiner::insert(int c) {
@@ -150,45 +121,15 @@ int FmRefiner::pickMove() {
 }
 
 // Moves c to the other part and updates the gains of the free cells of its
-// nets. Only the nets whose pin count on either side drops to 0 or 1, or
-// rises from 0 or 1, change any gain.
+// nets.
 void FmRefiner::move(int c) {
     const Hypergraph& h = *hg;
-    int a = part[c], b = 1 - a;
-    for (int i = h.cellStart[c]; i < h.cellStart[c + 1]; i++) {
-        int n = h.cellNets[i], cost = h.netCost[n];
-        int* pc = &pinCount[2 * n];
-        const int* p = &h.pins[h.netStart[n]];
-        int size = h.netSize(n);
-
-        if (pc[b] == 0) {
-            cut += cost;
-            for (int j = 0; j < size; j++)
-                if (state[p[j]] == kFree) addGain(p[j], cost);
-        } else if (pc[b] == 1) {
-            for (int j = 0; j < size; j++)
-                if (part[p[j]] == b) {
-                    if (state[p[j]] == kFree) addGain(p[j], -cost);
-                    break;
-                }
-        }
-        pc[a]--;
-        pc[b]++;
-        if (pc[a] == 0) {
-            cut -= cost;
-            for (int j = 0; j < size; j++)
-                if (state[p[j]] == kFree) addGain(p[j], -cost);
-        } else if (pc[a] == 1) {
-            for (int j = 0; j < size; j++)
-                if (part[p[j]] == a && p[j] != c) {
-                    if (state[p[j]] == kFree) addGain(p[j], cost);
-                    break;
-                }
-        }
-    }
-    part[c] = b;
+    int a = part[c];
+    fmMove(
+        h, part, pinCount, cut, c, [this](int v) { return state[v] == kFree; },
+        [this](int v, int delta) { addGain(v, delta); });
     weight[a] -= h.cellWeight[c];
-    weight[b] += h.cellWeight[c];
+    weight[1 - a] += h.cellWeight[c];
     insertNewBoundary(c);
 }
 
@@ -196,19 +137,11 @@ void FmRefiner::move(int c) {
 // their other cells to the boundary: idle ones enter the buckets with gains
 // computed from the pin counts after the move.
 void FmRefiner::insertNewBoundary(int c) {
-    const Hypergraph& h = *hg;
-    int b = part[c];
-    for (int i = h.cellStart[c]; i < h.cellStart[c + 1]; i++) {
-        int n = h.cellNets[i];
-        if (pinCount[2 * n + b] != 1) continue;
-        for (int j = h.netStart[n]; j < h.netStart[n + 1]; j++) {
-            int v = h.pins[j];
-            if (state[v] == kIdle) {
-                gain[v] = computeGain(v);
-                insert(v);
-            }
-        }
-    }
+    fmForNewlyCutPins(*hg, part, pinCount, c, [this](int v) {
+        if (state[v] != kIdle) return;
+        gain[v] = computeGain(v);
+        insert(v);
+    });
 }
 
 void FmRefiner::checkGains() {
@@ -220,19 +153,10 @@ void FmRefiner::checkGains() {
 
 // Takes a move back without touching gains (the pass is over).
 void FmRefiner::undo(int c) {
-    const Hypergraph& h = *hg;
-    int a = part[c], b = 1 - a;
-    for (int i = h.cellStart[c]; i < h.cellStart[c + 1]; i++) {
-        int n = h.cellNets[i];
-        int* pc = &pinCount[2 * n];
-        if (pc[b] == 0) cut += h.netCost[n];
-        pc[a]--;
-        pc[b]++;
-        if (pc[a] == 0) cut -= h.netCost[n];
-    }
-    part[c] = b;
-    weight[a] -= h.cellWeight[c];
-    weight[b] += h.cellWeight[c];
+    int a = part[c];
+    fmUndo(*hg, part, pinCount, cut, c);
+    weight[a] -= hg->cellWeight[c];
+    weight[1 - a] += hg->cellWeight[c];
 }
 
 void FmRefiner::clearBuckets() {

@@ -149,21 +149,10 @@ BisectionQuality HypergraphBisection::multilevel(const BisectionParameters& para
     return best;
 }
 
-int HypergraphBisection::part(const BisectionParameters& params, int nbCells, int nbNets, const int* cwghts,
-                              const int* xpins, const int* pins, int* partvec, int* partweights, int* cutsize) {
-    nbLevels = 0;
-    partweights[0] = partweights[1] = 0;
-    *cutsize = 0;
-    if (nbCells <= 0) return 0;
-    if (nbNets < 0) nbNets = 0;
-
-    int nbPins = nbNets > 0 ? xpins[nbNets] - xpins[0] : 0;
-    bool memoized = BisectionMemo::fits(nbCells, nbPins);
-    if (memoized && memo.find(params, nbCells, nbNets, cwghts, xpins, pins, partvec, cutsize, &nbLevels)) {
-        for (int c = 0; c < nbCells; c++) partweights[partvec[c]] += cwghts[c] > 0 ? cwghts[c] : 0;
-        return *cutsize;
-    }
-
+// The multilevel runs over the input; writes the sides into partvec and
+// returns the cut.
+int HypergraphBisection::bisect(const BisectionParameters& params, int nbCells, int nbNets, const int* cwghts,
+                                const int* xpins, const int* pins, int* partvec) {
     alloc(params, nbCells, nbNets, cwghts, xpins, pins);  // no-op when the caller reserved enough
     buildInput(nbCells, nbNets, cwghts, xpins, pins);
     long long total = levels[0].totalWeight;
@@ -181,11 +170,27 @@ int HypergraphBisection::part(const BisectionParameters& params, int nbCells, in
             for (int c = 0; c < nbCells; c++) partvec[c] = parts[0][c];
         }
     }
-
-    for (int c = 0; c < nbCells; c++) partweights[partvec[c]] += levels[0].cellWeight[c];
-    *cutsize = best.cut;
-    if (memoized) memo.store(partvec, best.cut, nbLevels);
     return best.cut;
+}
+
+int HypergraphBisection::part(const BisectionParameters& params, int nbCells, int nbNets, const int* cwghts,
+                              const int* xpins, const int* pins, int* partvec, int* partweights, int* cutsize) {
+    nbLevels = 0;
+    partweights[0] = partweights[1] = 0;
+    *cutsize = 0;
+    if (nbCells <= 0) return 0;
+    if (nbNets < 0) nbNets = 0;
+
+    int nbPins = nbNets > 0 ? xpins[nbNets] - xpins[0] : 0;
+    bool memoized = BisectionMemo::fits(nbCells, nbPins);
+    if (!memoized || !memo.find(params, nbCells, nbNets, cwghts, xpins, pins, partvec, cutsize, &nbLevels)) {
+        *cutsize = bisect(params, nbCells, nbNets, cwghts, xpins, pins, partvec);
+        if (memoized) memo.store(partvec, *cutsize, nbLevels);
+    }
+
+    // Negative cell weights count as 0, as in the bisection's input.
+    for (int c = 0; c < nbCells; c++) partweights[partvec[c]] += cwghts[c] > 0 ? cwghts[c] : 0;
+    return *cutsize;
 }
 
 }  // namespace pmc

@@ -52,6 +52,8 @@ private:
     void ensureLevels(int n);
     void buildInput(int nbCells, int nbNets, const int* cwghts, const int* xpins, const int* pins);
     BisectionQuality multilevel(const BisectionParameters& params, long long limit, Random& rng);
+    int bisect(const BisectionParameters& params, int nbCells, int nbNets, const int* cwghts, const int* xpins,
+               const int* pins, int* partvec);
 };
 
 }  // namespace pmc

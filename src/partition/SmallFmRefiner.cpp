@@ -17,28 +17,12 @@ void SmallFmRefiner::start(const Hypergraph& h, int* p, long long lim) {
         weight[part[c]] += h.cellWeight[c];
         if (part[c]) side1 |= (uint64_t)1 << c;
     }
-    cut = 0;
-    for (int n = 0; n < h.nbNets; n++) {
-        int count[2] = {0, 0};
-        for (int i = h.netStart[n]; i < h.netStart[n + 1]; i++) count[part[h.pins[i]]]++;
-        pinCount[2 * n] = count[0];
-        pinCount[2 * n + 1] = count[1];
-        if (count[0] && count[1]) cut += h.netCost[n];
-    }
+    cut = fmCountPins(h, part, pinCount);
     freeCells = lockedCells = 0;
     clock = 0;
 }
 
-int SmallFmRefiner::computeGain(int c) const {
-    const Hypergraph& h = *hg;
-    int a = part[c], g = 0;
-    for (int i = h.cellStart[c]; i < h.cellStart[c + 1]; i++) {
-        int n = h.cellNets[i];
-        if (pinCount[2 * n + a] == 1) g += h.netCost[n];
-        if (pinCount[2 * n + 1 - a] == 0) g -= h.netCost[n];
-    }
-    return g;
-}
+int SmallFmRefiner::computeGain(int c) const { return fmGain(*hg, part, pinCount, c); }
 
 // The free cell of `side` that FmRefiner's buckets would yield: highest gain,
 // then latest stamp, among the cells allowed to move; none when the walk in
@@ -86,75 +70,32 @@ int SmallFmRefiner::pickMove() const {
     return weight[0] >= weight[1] ? c0 : c1;
 }
 
-// FmRefiner::move followed by its insertNewBoundary, in the same order of
-// nets and pins, so that the stamps follow the same sequence of gain changes.
+// The shared FM move, then the idle cells of the nets it cut come into play,
+// as in FmRefiner: the stamps follow the same sequence of gain changes.
 void SmallFmRefiner::move(int c) {
     const Hypergraph& h = *hg;
-    int a = part[c], b = 1 - a;
-    for (int i = h.cellStart[c]; i < h.cellStart[c + 1]; i++) {
-        int n = h.cellNets[i], cost = h.netCost[n];
-        int* pc = &pinCount[2 * n];
-        const int* p = &h.pins[h.netStart[n]];
-        int size = h.netSize(n);
-
-        if (pc[b] == 0) {
-            cut += cost;
-            for (int j = 0; j < size; j++)
-                if (isFree(p[j])) addGain(p[j], cost);
-        } else if (pc[b] == 1) {
-            for (int j = 0; j < size; j++)
-                if (part[p[j]] == b) {
-                    if (isFree(p[j])) addGain(p[j], -cost);
-                    break;
-                }
-        }
-        pc[a]--;
-        pc[b]++;
-        if (pc[a] == 0) {
-            cut -= cost;
-            for (int j = 0; j < size; j++)
-                if (isFree(p[j])) addGain(p[j], -cost);
-        } else if (pc[a] == 1) {
-            for (int j = 0; j < size; j++)
-                if (part[p[j]] == a && p[j] != c) {
-                    if (isFree(p[j])) addGain(p[j], cost);
-                    break;
-                }
-        }
-    }
-    part[c] = b;
+    int a = part[c];
+    fmMove(
+        h, part, pinCount, cut, c, [this](int v) { return isFree(v); },
+        [this](int v, int delta) { addGain(v, delta); });
     side1 ^= (uint64_t)1 << c;
     weight[a] -= h.cellWeight[c];
-    weight[b] += h.cellWeight[c];
+    weight[1 - a] += h.cellWeight[c];
 
     // Nets just cut bring their idle cells into play.
-    for (int i = h.cellStart[c]; i < h.cellStart[c + 1]; i++) {
-        int n = h.cellNets[i];
-        if (pinCount[2 * n + b] != 1) continue;
-        for (int j = h.netStart[n]; j < h.netStart[n + 1]; j++) {
-            int v = h.pins[j];
-            if (((freeCells | lockedCells) >> v) & 1) continue;
-            gain[v] = computeGain(v);
-            insert(v);
-        }
-    }
+    fmForNewlyCutPins(h, part, pinCount, c, [this](int v) {
+        if (((freeCells | lockedCells) >> v) & 1) return;
+        gain[v] = computeGain(v);
+        insert(v);
+    });
 }
 
 void SmallFmRefiner::undo(int c) {
-    const Hypergraph& h = *hg;
-    int a = part[c], b = 1 - a;
-    for (int i = h.cellStart[c]; i < h.cellStart[c + 1]; i++) {
-        int n = h.cellNets[i];
-        int* pc = &pinCount[2 * n];
-        if (pc[b] == 0) cut += h.netCost[n];
-        pc[a]--;
-        pc[b]++;
-        if (pc[a] == 0) cut -= h.netCost[n];
-    }
-    part[c] = b;
+    int a = part[c];
+    fmUndo(*hg, part, pinCount, cut, c);
     side1 ^= (uint64_t)1 << c;
-    weight[a] -= h.cellWeight[c];
-    weight[b] += h.cellWeight[c];
+    weight[a] -= hg->cellWeight[c];
+    weight[1 - a] += hg->cellWeight[c];
 }
 
 BisectionQuality SmallFmRefiner::refineGrown(int maxPasses) {
@@ -168,17 +109,9 @@ BisectionQuality SmallFmRefiner::refineGrown(int maxPasses) {
         freeCells = lockedCells = 0;
         bool all = current.overweight > 0;
         for (int c = 0; c < h.nbCells; c++) {
-            // On the boundary: some net of c has pins on both sides.
-            int g = 0;
-            bool boundary = all;
-            int a = part[c];
-            for (int i = h.cellStart[c]; i < h.cellStart[c + 1]; i++) {
-                int n = h.cellNets[i];
-                if (pinCount[2 * n + a] == 1) g += h.netCost[n];
-                if (pinCount[2 * n + 1 - a] == 0) g -= h.netCost[n];
-                else boundary = true;
-            }
-            if (boundary) {
+            bool boundary;
+            int g = fmGain(h, part, pinCount, c, &boundary);
+            if (boundary || all) {
                 gain[c] = g;
                 insert(c);
             }

@@ -107,6 +107,13 @@ Formula randomFormula(std::mt19937& rng, int nbVar, int nbClause, int maxLen) {
     return f;
 }
 
+void toClauses(const Formula& f, vec<vec<Lit> >& cls) {
+    for (const std::vector<Lit>& c : f.clauses) {
+        cls.push();
+        for (Lit l : c) cls.last().push(l);
+    }
+}
+
 // The residual of component `vars` under `value` (per variable: -1
 // unassigned, 0 false, 1 true), computed from the clauses alone.
 Residual residualOf(const Formula& f, const std::vector<int>& value, const std::vector<int>& vars) {
@@ -245,10 +252,7 @@ TEST(CacheKeyRandom, EqualKeysExactlyForEqualResiduals) {
         for (int round = 0; round < g.rounds; round++) {
             Formula f = randomFormula(rng, g.nbVar, 1 + (int)(rng() % g.nbClause), g.maxLen);
             vec<vec<Lit> > cls;
-            for (const std::vector<Lit>& c : f.clauses) {
-                cls.push();
-                for (Lit l : c) cls.last().push(l);
-            }
+            toClauses(f, cls);
             DynamicOccurrenceManager occ(cls, f.nbVar);
             // One builder for all encodings over this manager: it must be
             // left clean by each of them.
@@ -296,10 +300,7 @@ TEST(CacheKeyRandom, LongIdenticalRowsAppearOnce) {
     }
     f.clauses.push_back({mkLit(0, false), mkLit(1, false), mkLit(9, false)});
     vec<vec<Lit> > cls;
-    for (const std::vector<Lit>& c : f.clauses) {
-        cls.push();
-        for (Lit l : c) cls.last().push(l);
-    }
+    toClauses(f, cls);
     DynamicOccurrenceManager occ(cls, f.nbVar);
     BucketManager bm(&occ, cls.size(), f.nbVar, occ.getMaxSizeClause());
     KeyOracle oracle;
