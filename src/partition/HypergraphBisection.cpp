@@ -116,7 +116,11 @@ BisectionQuality HypergraphBisection::multilevel(const BisectionParameters& para
     // so it is skipped (the draw still happens, for the same random stream).
     BisectionQuality best;
     bool small = SmallFmRefiner::fits(coarsest);
+    // Likewise a try whose refinement meets a bisection an earlier try's
+    // refinement started a pass from cannot beat the best (small levels
+    // only, where a bisection is one word).
     seeds.clear();
+    if (small) smallFm.forgetPassStarts();
     for (int t = 0; t < tries; t++) {
         int seedCell = rng.below(coarsest.nbCells);
         bool seen = false;
@@ -126,7 +130,7 @@ BisectionQuality HypergraphBisection::multilevel(const BisectionParameters& para
         BisectionQuality q;
         if (small) {
             smallFm.grow(coarsest, coarsePart, seedCell, limit);
-            q = smallFm.refineGrown(params.nbRefinePasses);
+            if (!smallFm.refineGrownUnlessRepeated(params.nbRefinePasses, q)) continue;
         } else {
             fm.grow(coarsest, coarsePart, seedCell, limit);
             q = fm.refineGrown(params.nbRefinePasses);

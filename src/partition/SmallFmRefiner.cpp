@@ -98,12 +98,23 @@ void SmallFmRefiner::undo(int c) {
     weight[1 - a] += hg->cellWeight[c];
 }
 
-BisectionQuality SmallFmRefiner::refineGrown(int maxPasses) {
+BisectionQuality SmallFmRefiner::runPasses(int maxPasses, bool remember, bool& repeated) {
     const Hypergraph& h = *hg;
     BisectionQuality current(cut, weight[0], weight[1], limit);
     int stall = fmStallLimit(h.nbCells);
+    repeated = false;
 
     for (int pass = 0; pass < maxPasses; pass++) {
+        if (remember) {
+            // Only a start the earlier try had at least as many passes left from.
+            int left = maxPasses - pass;
+            for (int i = 0; i < passStarts.size(); i++)
+                if (passStarts[i].side1 == side1 && passStarts[i].passesLeft >= left) {
+                    repeated = true;
+                    return current;
+                }
+            passStarts.push(PassStart{side1, left});
+        }
         if (!fmAnyMoveAllowed(h, part, weight, limit)) break;
         clock = 0;
         freeCells = lockedCells = 0;

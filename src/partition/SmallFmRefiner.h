@@ -23,11 +23,32 @@ public:
     static bool fits(const Hypergraph& h) { return h.nbCells <= kMaxCells; }
 
     void reserve(int maxNets) { pinCount.growTo(2 * maxNets); }
-    void release() { pinCount.clear(true); }
+    void release() {
+        pinCount.clear(true);
+        passStarts.clear(true);
+    }
 
     // As FmRefiner::grow, FmRefiner::refineGrown and FmRefiner::refine.
     void grow(const Hypergraph& h, int* part, int seed, long long limit);
-    BisectionQuality refineGrown(int maxPasses);
+    BisectionQuality refineGrown(int maxPasses) {
+        bool repeated;
+        return runPasses(maxPasses, false, repeated);
+    }
+
+    // The tries of one bisection: refineGrown, remembering the bisection
+    // each pass starts from and how many passes were left from there. A pass
+    // is a function of its start alone, and each pass that does not stop the
+    // refinement strictly improves on its start. So a try whose pass would
+    // start from a remembered bisection, with no more passes left than the
+    // earlier try had, follows that try's passes for at most as long: it
+    // ends at or below a quality that try reached and never replaces the
+    // best. It stops there and returns false.
+    void forgetPassStarts() { passStarts.clear(); }
+    bool refineGrownUnlessRepeated(int maxPasses, BisectionQuality& q) {
+        bool repeated;
+        q = runPasses(maxPasses, true, repeated);
+        return !repeated;
+    }
     BisectionQuality refine(const Hypergraph& h, int* part, long long limit, int maxPasses) {
         start(h, part, limit);
         return refineGrown(maxPasses);
@@ -48,6 +69,11 @@ private:
     uint32_t clock = 0;
     int moves[kMaxCells];
     int nbMoves = 0;
+    struct PassStart {
+        uint64_t side1;
+        int passesLeft;
+    };
+    vec<PassStart> passStarts;
     long long weight[2] = {0, 0};
     int cut = 0;
 
@@ -62,6 +88,7 @@ private:
         stamp[c] = ++clock;
     }
     bool isFree(int c) const { return (freeCells >> c) & 1; }
+    BisectionQuality runPasses(int maxPasses, bool remember, bool& repeated);
     int bestMoveFrom(int side) const;
     int pickMove() const;
     void move(int c);

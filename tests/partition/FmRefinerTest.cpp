@@ -174,3 +174,87 @@ TEST(SmallFmRefiner, GivesUpOnASideAfterTheSameNumberOfRefusals) {
     EXPECT_EQ(a, b);
     EXPECT_EQ(qa.cut, qb.cut);
 }
+
+// Tries of one bisection that stop when their refinement meets a bisection an
+// earlier try's pass started from must end with the same best bisection as
+// tries run in full. Few cells and few passes make such meetings common,
+// including ones where the earlier try met the bisection at a later pass and
+// so stopped refining sooner.
+TEST(SmallFmRefiner, TriesThatStopOnARepeatedStartKeepTheSameBest) {
+    FixtureRandom rnd(17);
+    SmallFmRefiner full, skipping;
+    int stopped = 0;
+    for (int round = 0; round < 600; round++) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int cells = 3 + rnd.below(22);
+        RawHypergraph raw = randomHypergraph(cells, 1 + rnd.below(2 * cells), 2 + rnd.below(3), 5000 + round);
+        for (int& w : raw.weights) w = round % 2 ? 1 : 1 + rnd.below(4);
+        Hypergraph h;
+        load(raw, h);
+        full.reserve(h.nbNets);
+        skipping.reserve(h.nbNets);
+        long long limit = std::max(limitOf(h), (long long)h.maxCellWeight);
+        int passes = 1 + round % 4;
+
+        std::vector<int> seeds(cells);
+        for (int c = 0; c < cells; c++) seeds[c] = c;
+        for (int c = cells - 1; c > 0; c--) std::swap(seeds[c], seeds[rnd.below(c + 1)]);
+
+        std::vector<int> part(cells), bestFull, bestSkipping;
+        BisectionQuality qFull, qSkipping;
+        skipping.forgetPassStarts();
+        for (int t = 0; t < cells; t++) {
+            full.grow(h, part.data(), seeds[t], limit);
+            BisectionQuality q = full.refineGrown(passes);
+            if (t == 0 || q.betterThan(qFull)) {
+                qFull = q;
+                bestFull = part;
+            }
+            skipping.grow(h, part.data(), seeds[t], limit);
+            if (!skipping.refineGrownUnlessRepeated(passes, q)) {
+                stopped++;
+                continue;
+            }
+            if (t == 0 || q.betterThan(qSkipping)) {
+                qSkipping = q;
+                bestSkipping = part;
+            }
+        }
+        ASSERT_EQ(bestFull, bestSkipping);
+        ASSERT_EQ(qFull.cut, qSkipping.cut);
+    }
+    EXPECT_GT(stopped, 1000);
+}
+
+// A start is only a repeat when the earlier try had at least as many passes
+// left from it: with fewer, it may have stopped short of where more passes
+// lead.
+TEST(SmallFmRefiner, ARepeatedStartCountsOnlyWithNoMorePassesLeft) {
+    // Two 4-cell cliques joined by one net; every try grows from cell 0.
+    RawHypergraph raw(8);
+    for (int a = 0; a < 4; a++)
+        for (int b = a + 1; b < 4; b++) {
+            raw.addNet({a, b});
+            raw.addNet({a + 4, b + 4});
+        }
+    raw.addNet({3, 4});
+    Hypergraph h;
+    load(raw, h);
+    SmallFmRefiner r;
+    r.reserve(h.nbNets);
+    long long limit = limitOf(h);
+    std::vector<int> part(8);
+    BisectionQuality q;
+    r.forgetPassStarts();
+    r.grow(h, part.data(), 0, limit);
+    ASSERT_TRUE(r.refineGrownUnlessRepeated(1, q));
+    r.grow(h, part.data(), 0, limit);
+    EXPECT_TRUE(r.refineGrownUnlessRepeated(2, q)) << "more passes left than the first time";
+    r.grow(h, part.data(), 0, limit);
+    EXPECT_FALSE(r.refineGrownUnlessRepeated(1, q));
+    r.grow(h, part.data(), 0, limit);
+    EXPECT_FALSE(r.refineGrownUnlessRepeated(2, q));
+    r.forgetPassStarts();
+    r.grow(h, part.data(), 0, limit);
+    EXPECT_TRUE(r.refineGrownUnlessRepeated(1, q)) << "forgotten";
+}
