@@ -10,6 +10,10 @@
 // entries (a head per chain, a link per entry), so the table is one array of
 // zero-filled pages that costs nothing until a chain is used, and releasing
 // it is a single free. Nothing is ever evicted.
+//
+// Each link carries the hash of the entry it points to: a walk passes over
+// entries of another hash without touching their records or keys, which on
+// a large cache are each a cache miss.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -32,8 +36,12 @@ public:
 private:
     vec<cacheBucket<T> > tabCached;
     vec<int> freeEmplacementBucket;
-    vec<int> chainHead;  // per chain: 1 + its most recently committed entry, 0 when empty
-    vec<int> chainNext;  // per entry: 1 + the next entry of its chain, 0 at the end
+    struct ChainLink {
+        int entry;          // 1 + the entry pointed to, 0 at the end of the chain
+        unsigned int hash;  // that entry's hashInfoValue
+    };
+    vec<ChainLink> chainHead;  // per chain: its most recently committed entry
+    vec<ChainLink> chainNext;  // per entry: the next entry of its chain
 
     // Sizes are kept in 64 bits: clauses x longest clause can exceed 32 bits,
     // and a wrapped reserve would let a key overrun its array.
@@ -182,8 +190,9 @@ public:
     int bucketAlreadyExist(int idx) {
         const cacheBucket<T>& r = tabCached[idx];
         const uint64_t* rInfo = bufferInfo + r.refBufferInfo;
-        for (int e = chainHead[r.hashInfoValue % NB_CHAIN] - 1; e >= 0; e = chainNext[e] - 1) {
-            if (e == idx) continue;
+        for (ChainLink l = chainHead[r.hashInfoValue % NB_CHAIN]; l.entry != 0; l = chainNext[l.entry - 1]) {
+            int e = l.entry - 1;
+            if (l.hash != r.hashInfoValue || e == idx) continue;
             const cacheBucket<T>& b = tabCached[e];
             const uint64_t* bInfo = bufferInfo + b.refBufferInfo;
 
@@ -214,10 +223,11 @@ public:
     }
 
     void pushInHashTable(int idx) {
-        int& head = chainHead[tabCached[idx].hashInfoValue % NB_CHAIN];
-        chainNext.growTo(idx + 1, 0);
+        unsigned int h = tabCached[idx].hashInfoValue;
+        ChainLink& head = chainHead[h % NB_CHAIN];
+        chainNext.growTo(idx + 1, ChainLink{0, 0});
         chainNext[idx] = head;
-        head = idx + 1;
+        head = ChainLink{idx + 1, h};
     }
 
     void putInCache(int idxBucketSave, const T& r) {

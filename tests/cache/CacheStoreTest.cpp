@@ -116,7 +116,7 @@ TYPED_TEST(CacheStore, LookupProtocol) {
 
 // Keys that share a hash chain must still be told apart by every part of
 // the comparison: the header, the inner and last info words, the formula
-// length and words. All keys below are forced into one chain.
+// length and words. All keys below are forced into one chain with one hash.
 TYPED_TEST(CacheStore, OnlyEqualKeysMatchWithinAChain) {
     CacheCNF<TypeParam>& cache = this->cache;
     std::vector<std::pair<std::vector<uint64_t>, std::vector<uint64_t> > > keys = {
@@ -140,7 +140,7 @@ TYPED_TEST(CacheStore, OnlyEqualKeysMatchWithinAChain) {
     }
     for (size_t i = 0; i < keys.size(); i++) {
         int idx = putKey(cache, keys[i].first, keys[i].second);
-        cache.getCacheBucket(idx).hashInfoValue = chain + CacheCNF<TypeParam>::NB_CHAIN;  // same list
+        cache.getCacheBucket(idx).hashInfoValue = chain;
         EXPECT_EQ(lookup(cache, idx), committed[i]) << "key " << i;
     }
 }
