@@ -5,15 +5,13 @@
 // Keys are never copied. A key is written once into the scratch space past
 // the used prefixes of two word arrays (info parts and formula parts),
 // compared there, and committed by moving the end markers. Entries are
-// fixed-size records named by their index; a chained table of NB_CHAIN lists
-// maps a key's hash to entry numbers. The lists are threaded through the
-// entries (a head per chain, a link per entry), so the table is one array of
-// zero-filled pages that costs nothing until a chain is used, and releasing
-// it is a single free. Nothing is ever evicted.
-//
-// Each link carries the hash of the entry it points to: a walk passes over
-// entries of another hash without touching their records or keys, which on
-// a large cache are each a cache miss.
+// fixed-size records named by their index. An open-addressed table maps a
+// key's hash to entry numbers; each slot holds the entry's hash next to its
+// number, so a lookup passes over entries of another hash without touching
+// their records or keys (on a large cache each of those is a cache miss),
+// and the slots it reads usually share one cache line. The table doubles
+// when half full. Nothing is ever evicted.
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +25,7 @@ namespace pmc {
 template <class T>
 class CacheCNF {
 public:
-    static constexpr unsigned int NB_CHAIN = 999331;     // a prime
+    static constexpr int INITIAL_SLOTS = 4096;           // a power of two
     static constexpr unsigned int GROW_STEP = 1048576;   // words per growth step of a word array (8 MiB)
     static constexpr uint64_t MAX_WORDS = UINT32_MAX;    // entries index the word arrays with 32 bits
 
@@ -36,12 +34,12 @@ public:
 private:
     vec<cacheBucket<T> > tabCached;
     vec<int> freeEmplacementBucket;
-    struct ChainLink {
-        int entry;          // 1 + the entry pointed to, 0 at the end of the chain
-        unsigned int hash;  // that entry's hashInfoValue
+    struct Slot {
+        unsigned int hash;  // the entry's hashInfoValue
+        int entry;          // 1 + the entry number, 0 when the slot is free
     };
-    vec<ChainLink> chainHead;  // per chain: its most recently committed entry
-    vec<ChainLink> chainNext;  // per entry: the next entry of its chain
+    vec<Slot> slots;      // a power of two of them; at most half are used
+    int nbUsedSlots = 0;
 
     // Sizes are kept in 64 bits: clauses x longest clause can exceed 32 bits,
     // and a wrapped reserve would let a key overrun its array.
@@ -97,9 +95,9 @@ public:
 
     void initHashTable(unsigned int mVar, unsigned int nbC, int mSize) {
         setInfoFormula(mVar, nbC, mSize);
-        chainHead.clear(true);
-        chainHead.growToZeroed(NB_CHAIN);  // chains are touched only when used
-        chainNext.clear();
+        slots.clear(true);
+        slots.growToZeroed(INITIAL_SLOTS);
+        nbUsedSlots = 0;
         std::free(bufferInfo);
         std::free(bufferFormula);
         capBufferInfo = szBufferInfo = 0;
@@ -190,9 +188,13 @@ public:
     int bucketAlreadyExist(int idx) {
         const cacheBucket<T>& r = tabCached[idx];
         const uint64_t* rInfo = bufferInfo + r.refBufferInfo;
-        for (ChainLink l = chainHead[r.hashInfoValue % NB_CHAIN]; l.entry != 0; l = chainNext[l.entry - 1]) {
-            int e = l.entry - 1;
-            if (l.hash != r.hashInfoValue || e == idx) continue;
+        if (slots.size() == 0) return -1;
+        unsigned int mask = (unsigned int)slots.size() - 1;
+        for (unsigned int i = r.hashInfoValue & mask;; i = (i + 1) & mask) {
+            Slot sl = slots[i];
+            if (sl.entry == 0) return -1;
+            int e = sl.entry - 1;
+            if (sl.hash != r.hashInfoValue || e == idx) continue;
             const cacheBucket<T>& b = tabCached[e];
             const uint64_t* bInfo = bufferInfo + b.refBufferInfo;
 
@@ -208,7 +210,6 @@ public:
             if (!sameWords(bufferFormula + b.refFormula, bufferFormula + r.refFormula, r.szFormula)) continue;
             return e;
         }
-        return -1;
     }
 
     void removeBucket(int idx) {
@@ -223,11 +224,9 @@ public:
     }
 
     void pushInHashTable(int idx) {
-        unsigned int h = tabCached[idx].hashInfoValue;
-        ChainLink& head = chainHead[h % NB_CHAIN];
-        chainNext.growTo(idx + 1, ChainLink{0, 0});
-        chainNext[idx] = head;
-        head = ChainLink{idx + 1, h};
+        if (2 * (nbUsedSlots + 1) > slots.size()) growSlots();
+        placeInSlots(slots, Slot{tabCached[idx].hashInfoValue, idx + 1});
+        nbUsedSlots++;
     }
 
     void putInCache(int idxBucketSave, const T& r) {
@@ -270,6 +269,23 @@ private:
         a ^= c; a -= rot(c, 4);
         b ^= a; b -= rot(a, 14);
         c ^= b; c -= rot(b, 24);
+    }
+
+    static void placeInSlots(vec<Slot>& table, Slot sl) {
+        unsigned int mask = (unsigned int)table.size() - 1;
+        unsigned int i = sl.hash & mask;
+        while (table[i].entry != 0) i = (i + 1) & mask;
+        table[i] = sl;
+    }
+
+    // Twice the slots; the stored hashes place the entries again.
+    void growSlots() {
+        if (slots.size() > INT_MAX / 2) throw OutOfMemoryException();
+        vec<Slot> bigger;
+        bigger.growToZeroed(slots.size() ? 2 * slots.size() : INITIAL_SLOTS);
+        for (int i = 0; i < slots.size(); i++)
+            if (slots[i].entry != 0) placeInSlots(bigger, slots[i]);
+        bigger.swap(slots);
     }
 
     static bool sameWords(const uint64_t* x, const uint64_t* y, unsigned int n) {
