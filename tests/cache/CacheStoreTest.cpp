@@ -145,6 +145,29 @@ TYPED_TEST(CacheStore, OnlyEqualKeysMatchWithinAChain) {
     }
 }
 
+// The table doubles as it fills: every committed key is still found after
+// many doublings, including keys whose hashes share the low bits that pick
+// a slot, and keys never committed are not.
+TYPED_TEST(CacheStore, EveryKeyIsFoundAfterTheTableGrows) {
+    CacheCNF<TypeParam>& cache = this->cache;
+    const int n = 20000;
+    std::vector<int> committed;
+    for (int i = 0; i < n; i++) {
+        int idx = putKey(cache, infoA, {formulaA[0], (uint64_t)i});
+        if (i % 64 == 0) cache.getCacheBucket(idx).hashInfoValue = 77;  // one crowded run of slots
+        ASSERT_EQ(lookup(cache, idx), -1) << "key " << i;
+        cache.putInCache(idx, TypeParam(i));
+        committed.push_back(idx);
+    }
+    for (int i = 0; i < n; i++) {
+        int idx = putKey(cache, infoA, {formulaA[0], (uint64_t)i});
+        if (i % 64 == 0) cache.getCacheBucket(idx).hashInfoValue = 77;
+        ASSERT_EQ(lookup(cache, idx), committed[i]) << "key " << i;
+    }
+    int fresh = putKey(cache, infoA, {formulaA[0], (uint64_t)n});
+    EXPECT_EQ(lookup(cache, fresh), -1);
+}
+
 TYPED_TEST(CacheStore, FormulaArrayNeverAllocatedWithoutClauses) {
     CacheCNF<TypeParam>& cache = this->cache;
     cache.initHashTable(10, 0, 0);
