@@ -54,6 +54,10 @@ public:
     }
     // Append without a capacity check; the caller reserved room beforehand.
     void push_(const T& elem) { new (&data[sz++]) T(elem); }
+    // The size, after the caller wrote elements [size, n) through the raw
+    // pointer within the capacity; for element types with trivial
+    // constructors and destructors only.
+    void setSize_(int n) { sz = n; }
     void pop() {
         sz--;
         data[sz].~T();

@@ -2,24 +2,22 @@
 
 #include <cstdio>
 
+#include "sat/Solver.h"
+
 namespace pmc {
 
 CnfOccurrenceManager::CnfOccurrenceManager(int nbClause, int _nbVar, int _maxSizeClause)
     : nbVar(_nbVar), maxSizeClause(_maxSizeClause) {
     initVarData();
-    mustUnMark.capacity(nbClause);
-    markView.growTo(nbClause, false);
-    nbUnsat.growTo(nbClause, 0);
+    sizeClauseData(nbClause);
 }
 
 CnfOccurrenceManager::CnfOccurrenceManager(vec<vec<Lit> >& cls, int _nbVar) : nbVar(_nbVar), maxSizeClause(0) {
     copyClauses(cls);
     initVarData();
-    mustUnMark.capacity(clauses.size());
     for (int i = 0; i < clauses.size(); i++)
         if (clauses[i].size() > maxSizeClause) maxSizeClause = clauses[i].size();
-    markView.growTo(clauses.size(), false);
-    nbUnsat.growTo(clauses.size(), 0);
+    sizeClauseData(clauses.size());
 }
 
 void CnfOccurrenceManager::initVarData() {
@@ -31,6 +29,14 @@ void CnfOccurrenceManager::initVarData() {
         occList.push();
         tmpMark.push(false);
     }
+}
+
+// Per-clause arrays for n clauses; a labelling lists each clause at most once.
+void CnfOccurrenceManager::sizeClauseData(int n) {
+    visitStamp.growTo(n, 0);
+    nbUnsat.growTo(n, 0);
+    touchedSeen.capacity(n);
+    touchedOwner.capacity(n);
 }
 
 void CnfOccurrenceManager::copyClauses(vec<vec<Lit> >& cls) {
@@ -54,6 +60,7 @@ void CnfOccurrenceManager::copyClauses(vec<vec<Lit> >& cls) {
 
 void CnfOccurrenceManager::initFormula(vec<vec<Lit> >& cls) {
     copyClauses(cls);
+    sizeClauseData(clauses.size());
     for (int v = 0; v < nbVar; v++) currentValue[v] = l_Undef;
 }
 
@@ -89,23 +96,6 @@ bool CnfOccurrenceManager::isSatisfiedClause(vec<Lit>& c) {
     return false;
 }
 
-bool CnfOccurrenceManager::isNotSatisfiedClauseAndInComponent(int idx, vec<bool>& inCurrentComponent) {
-    vec<Lit>& c = clauses[idx];
-    for (int i = 0; i < c.size(); i++) {
-        lbool val = currentValue[var(c[i])];
-        if (val == l_Undef) {
-            if (!inCurrentComponent[var(c[i])]) return false;
-        } else if ((val ^ sign(c[i])) == l_True)
-            return false;
-    }
-    return true;
-}
-
-void CnfOccurrenceManager::resetUnMark() {
-    for (int i = 0; i < mustUnMark.size(); i++) markView[mustUnMark[i]] = false;
-    mustUnMark.clear();
-}
-
 // Breadth-first search from each unplaced unassigned variable of setOfVar.
 // All components of one call share tmpVecVar: each variable enters it at most
 // once per call (a dropped single-variable candidate is popped again), so its
@@ -113,58 +103,79 @@ void CnfOccurrenceManager::resetUnMark() {
 // component number, which is how those numbers are cleared, even for a
 // variable reached outside setOfVar.
 int CnfOccurrenceManager::labelComponents(vec<int>& setOfVar, bool recordTouched) {
-    tmpVecVar.clear();
+    // A fresh stamp marks the clauses this call visits: nothing to clear.
+    if (++visitNow == 0) {
+        for (int c = 0; c < visitStamp.size(); c++) visitStamp[c] = 0;
+        visitNow = 1;
+    }
     touchedSeen.clear();
     touchedOwner.clear();
+
+    // Raw views of the arrays: the loop stores only into queue, component,
+    // visited and the touched lists, and the compiler, unable to prove that
+    // those stores leave the members alone, would reload every member
+    // after each of them.
+    const lbool* value = currentValue;
+    const vec<int>* occ = occList;
+    const vec<Lit>* cls = clauses;
+    const int* unsat = nbUnsat;
+    int* component = idxComponent;
+    uint32_t* visited = visitStamp;
+    const uint32_t now = visitNow;
+    int* queue = tmpVecVar;  // room for every variable
+    int queued = 0;
     int nbComponent = 0;
 
     for (int i = 0; i < setOfVar.size(); i++) {
         Var s = setOfVar[i];
-        if (currentValue[s] != l_Undef || idxComponent[s] != 0) continue;
+        if (!Solver::isUndef(value[s]) || component[s] != 0) continue;
 
         int k = nbComponent + 1;
-        int start = tmpVecVar.size();
+        int start = queued;
         int touchedStart = touchedSeen.size();
-        idxComponent[s] = k;
-        tmpVecVar.push_(s);
+        component[s] = k;
+        queue[queued++] = s;
         // Each clause of an occurrence list not visited yet in this call
         // gives component k to its unplaced unassigned variables.
-        for (int p = start; p < tmpVecVar.size(); p++) {
-            Var u = tmpVecVar[p];
+        for (int p = start; p < queued; p++) {
+            Var u = queue[p];
             for (int sg = 0; sg < 2; sg++) {
-                vec<int>& occ = occList[toInt(mkLit(u, sg))];
-                for (int i = 0; i < occ.size(); i++) {
-                    int c = occ[i];
-                    if (markView[c]) continue;
-                    markView[c] = true;
-                    mustUnMark.push_(c);  // each clause is marked at most once per traversal
-                    if (recordTouched && nbUnsat[c] > 0) {
-                        touchedSeen.push(c);
-                        touchedOwner.push(k);
+                const vec<int>& list = occ[toInt(mkLit(u, sg))];
+                const int* o = list;
+                const int* oEnd = o + list.size();
+                for (; o != oEnd; o++) {
+                    int c = *o;
+                    if (visited[c] == now) continue;
+                    visited[c] = now;
+                    if (recordTouched && unsat[c] > 0) {
+                        touchedSeen.push_(c);
+                        touchedOwner.push_(k);
                     }
 
-                    vec<Lit>& cl = clauses[c];
-                    for (int j = 0; j < cl.size(); j++) {
-                        Var w = var(cl[j]);
-                        if (currentValue[w] == l_Undef && idxComponent[w] == 0) {
-                            tmpVecVar.push_(w);  // room for every variable
-                            idxComponent[w] = k;
+                    const vec<Lit>& cl = cls[c];
+                    const Lit* l = cl;
+                    const Lit* lEnd = l + cl.size();
+                    for (; l != lEnd; l++) {
+                        Var w = var(*l);
+                        if (Solver::isUndef(value[w]) && component[w] == 0) {
+                            queue[queued++] = w;
+                            component[w] = k;
                         }
                     }
                 }
             }
         }
 
-        if (tmpVecVar.size() - start == 1) {
+        if (queued - start == 1) {
             // s shares no unsatisfied clause with another unassigned variable.
-            idxComponent[s] = 0;
-            tmpVecVar.pop();
+            component[s] = 0;
+            queued--;
             touchedSeen.shrink(touchedSeen.size() - touchedStart);
             touchedOwner.shrink(touchedOwner.size() - touchedStart);
         } else
             nbComponent = k;
     }
-    resetUnMark();
+    tmpVecVar.setSize_(queued);
     return nbComponent;
 }
 

@@ -16,19 +16,20 @@ protected:
     int maxSizeClause;
     vec<lbool> currentValue;  // per variable, set by the updates
     vec<int> nbUnsat;         // per clause: number of its false literals
-    vec<int> mustUnMark;      // clauses whose markView flag is set; capacity = #clauses
     vec<int> tmpVecVar;       // breadth-first work list; capacity >= nbVar
     vec<int> idxComponent;    // per variable: 0 or 1-based component number, 0 between calls
     vec<bool> tmpMark;
-    vec<bool> markView;       // per clause: visited by the current traversal
+    vec<uint32_t> visitStamp; // per clause: visitNow when the current labelling visited it
+    uint32_t visitNow = 0;
 
     // Replaces the store by a copy of cls. A literal repeated inside a clause
     // is kept once: every clause must stand at most once in each occurrence
     // list, or undoing an assignment would insert it twice.
     void copyClauses(vec<vec<Lit> >& cls);
     void initVarData();
-    vec<int> touchedSeen;     // touched clauses met by the last labelling, in walk order
-    vec<int> touchedOwner;    // the component number of each of them
+    void sizeClauseData(int nbClauses);
+    vec<int> touchedSeen;     // touched clauses met by the last labelling, in walk order; capacity = #clauses
+    vec<int> touchedOwner;    // the component number of each of them; capacity = #clauses
 
     // Numbers the components of setOfVar in idxComponent (tmpVecVar lists
     // every numbered variable) and returns how many there are. With
@@ -58,7 +59,17 @@ public:
     int getMaxSizeClause() override { return maxSizeClause; }
     bool isSatisfiedClause(int idx) override { return isSatisfiedClause(clauses[idx]); }
     bool isSatisfiedClause(vec<Lit>& c) override;
-    bool isNotSatisfiedClauseAndInComponent(int idx, vec<bool>& inCurrentComponent) override;
+    bool isNotSatisfiedClauseAndInComponent(int idx, vec<bool>& inCurrentComponent) final {
+        const vec<Lit>& c = clauses[idx];
+        for (int i = 0; i < c.size(); i++) {
+            lbool val = currentValue[var(c[i])];
+            if (val == l_Undef) {
+                if (!inCurrentComponent[var(c[i])]) return false;
+            } else if ((val ^ sign(c[i])) == l_True)
+                return false;
+        }
+        return true;
+    }
 
     int computeConnectedComponent(ListPool<int>& varCo, vec<int>& setOfVar, vec<int>& freeVar,
                                   vec<int>& notFreeVar) override;
@@ -69,7 +80,6 @@ public:
     void showFormula() override;
     void initFormula(vec<vec<Lit> >& clauses) override;
 
-    void resetUnMark();
 };
 
 }  // namespace pmc

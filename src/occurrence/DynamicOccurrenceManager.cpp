@@ -25,9 +25,7 @@ void DynamicOccurrenceManager::initFormula(vec<vec<Lit> >& _clauses) {
     fillOccurrenceLists();
     for (int i = 0; i < clauses.size(); i++)
         if (clauses[i].size() > maxSizeClause) maxSizeClause = clauses[i].size();
-    mustUnMark.capacity(clauses.size());
-    markView.growTo(clauses.size(), false);
-    nbUnsat.growTo(clauses.size(), 0);
+    sizeClauseData(clauses.size());
 }
 
 void DynamicOccurrenceManager::preUpdate(vec<Lit>& lits) {
