@@ -224,7 +224,7 @@ long long limitOf(const Hypergraph& h) {
 
 // Cells left after the reductions, read from the partitioner's last call.
 struct MeasuredPartition : MultiLevelPartition {
-    MeasuredPartition(Solver& s, OccurrenceManagerInterface* om) : MultiLevelPartition(s, om) {}
+    MeasuredPartition(Solver& s, CnfOccurrenceManager* om) : MultiLevelPartition(s, om) {}
 };
 
 // One computePartition on every variable of the formula, on a fresh solver

@@ -112,7 +112,8 @@ public:
         partitionMinVars = optList.partitionMinVars;
         optList.printOptions();
 
-        occManager = new DynamicOccurrenceManager(0, s.nVars(), 0);
+        DynamicOccurrenceManager* store = new DynamicOccurrenceManager(0, s.nVars(), 0);
+        occManager = store;
         cache = new CacheCNF<T>();
         cache->initHashTable(occManager->getNbVariable(), nbClauses, maxSizeClause);
         vs = new VariableSelection(s, occManager, optList.varHeuristic, optList.phaseHeuristic, isProjectedVar);
@@ -120,7 +121,7 @@ public:
 
         pv = nullptr;
         if (std::strcmp(optList.partitionHeuristic, "NO") != 0) {
-            pv = new MultiLevelPartition(s, occManager);
+            pv = new MultiLevelPartition(s, store);
             pv->setReduceFormula(optList.reducePrimalGraph);
             pv->setEquivSimp(optList.equivSimplification);
         }

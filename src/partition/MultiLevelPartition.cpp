@@ -14,7 +14,7 @@ static inline int* growInts(int* array, int count) {
     return static_cast<int*>(xrealloc(array, sizeof(int) * (size_t)(count > 0 ? count : 1)));
 }
 
-MultiLevelPartition::MultiLevelPartition(Solver& solver, OccurrenceManagerInterface* occ)
+MultiLevelPartition::MultiLevelPartition(Solver& solver, CnfOccurrenceManager* occ)
     : s(solver), om(occ), xpins(nullptr), pins(nullptr), cwghts(nullptr), vwghts(nullptr), partvec(nullptr),
       partweights(nullptr), sumSize(0), nbXpins(0), lastPreset(-1) {
     int n = om->getNbVariable();

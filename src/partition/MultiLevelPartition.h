@@ -7,7 +7,7 @@
 // nets of equivalent variables found by probing are merged.
 #include "mtl/ListPool.h"
 #include "mtl/Vec.h"
-#include "occurrence/OccurrenceManagerInterface.h"
+#include "occurrence/CnfOccurrenceManager.h"
 #include "partition/HypergraphBisection.h"
 #include "partition/Partitioner.h"
 #include "sat/EquivManager.h"
@@ -26,7 +26,7 @@ protected:
     vec<bool> markedClauses;       // per cell (and per clause index): scratch mark
     vec<int> mapVar;               // per variable: its position in the current variable list
     vec<int> weightClause;         // per clause index: weight of its cell
-    OccurrenceManagerInterface* om;
+    CnfOccurrenceManager* om;  // the concrete store: its queries inline in the loops below
 
     // The hypergraph handed to the bisection, in compressed form.
     int* xpins;       // net start offsets into pins
@@ -61,7 +61,7 @@ protected:
     void completeCut(ListPool<int>& equivVar, vec<int>& cutVar);
 
 public:
-    MultiLevelPartition(Solver& s, OccurrenceManagerInterface* om);
+    MultiLevelPartition(Solver& s, CnfOccurrenceManager* om);
     ~MultiLevelPartition() override;
     MultiLevelPartition(const MultiLevelPartition&) = delete;
     MultiLevelPartition& operator=(const MultiLevelPartition&) = delete;

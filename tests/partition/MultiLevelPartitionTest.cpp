@@ -18,7 +18,7 @@ typedef std::vector<std::vector<int> > Cnf;  // clauses of DIMACS literals
 
 // Opens the scratch state of the partitioner to the tests.
 struct InspectedPartition : MultiLevelPartition {
-    InspectedPartition(Solver& s, OccurrenceManagerInterface* om) : MultiLevelPartition(s, om) {}
+    InspectedPartition(Solver& s, CnfOccurrenceManager* om) : MultiLevelPartition(s, om) {}
     using MultiLevelPartition::completeCut;
     using MultiLevelPartition::cwghts;
     using MultiLevelPartition::inCurrentComponent;
