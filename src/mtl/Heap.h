@@ -15,28 +15,35 @@ class Heap {
     static inline int right(int i) { return (i + 1) * 2; }
     static inline int parent(int i) { return (i - 1) >> 1; }
 
+    // The loops work on raw copies of the arrays and the size: their int
+    // stores could otherwise alias the vecs' size fields, forcing reloads.
     void percolateUp(int i) {
-        int x = heap[i];
-        while (i != 0 && lt(x, heap[parent(i)])) {
-            heap[i] = heap[parent(i)];
-            indices[heap[i]] = i;
+        int* h = heap;
+        int* pos = indices;
+        int x = h[i];
+        while (i != 0 && lt(x, h[parent(i)])) {
+            h[i] = h[parent(i)];
+            pos[h[i]] = i;
             i = parent(i);
         }
-        heap[i] = x;
-        indices[x] = i;
+        h[i] = x;
+        pos[x] = i;
     }
 
     void percolateDown(int i) {
-        int x = heap[i];
-        while (left(i) < heap.size()) {
-            int child = right(i) < heap.size() && lt(heap[right(i)], heap[left(i)]) ? right(i) : left(i);
-            if (!lt(heap[child], x)) break;
-            heap[i] = heap[child];
-            indices[heap[i]] = i;
+        int* h = heap;
+        int* pos = indices;
+        const int n = heap.size();
+        int x = h[i];
+        while (left(i) < n) {
+            int child = right(i) < n && lt(h[right(i)], h[left(i)]) ? right(i) : left(i);
+            if (!lt(h[child], x)) break;
+            h[i] = h[child];
+            pos[h[i]] = i;
             i = child;
         }
-        heap[i] = x;
-        indices[x] = i;
+        h[i] = x;
+        pos[x] = i;
     }
 
 public:
@@ -73,10 +80,11 @@ public:
     void build(const vec<int>& ns) {
         for (int i = 0; i < heap.size(); i++) indices[heap[i]] = -1;
         heap.clear();
+        heap.capacity(ns.size());
         for (int i = 0; i < ns.size(); i++) {
             indices.growTo(ns[i] + 1, -1);
             indices[ns[i]] = i;
-            heap.push(ns[i]);
+            heap.push_(ns[i]);
         }
         for (int i = heap.size() / 2 - 1; i >= 0; i--) percolateDown(i);
     }
