@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "sat/Solver.h"
+
 namespace pmc {
 
 DynamicOccurrenceManager::DynamicOccurrenceManager(int nbC, int nbV, int maxClSz)
@@ -28,31 +30,40 @@ void DynamicOccurrenceManager::initFormula(vec<vec<Lit> >& _clauses) {
     sizeClauseData(clauses.size());
 }
 
+// Both updates work on raw views of the arrays (see labelComponents) and
+// test values on their raw bytes (see Solver::isUndef).
 void DynamicOccurrenceManager::preUpdate(vec<Lit>& lits) {
+    lbool* value = currentValue;
+    vec<int>* occ = occList;
+    const vec<Lit>* cls = clauses;
+    int* unsat = nbUnsat;
     for (int k = 0; k < lits.size(); k++) {
         Lit l = lits[k];
-        currentValue[var(l)] = lbool(!sign(l));
+        value[var(l)] = lbool(!sign(l));
 
         // Clauses that l satisfies leave the lists of their unassigned
         // literals; l's own list is frozen now that its variable is assigned.
-        vec<int>& sat = occList[toInt(l)];
+        const vec<int>& sat = occ[toInt(l)];
         for (int i = 0; i < sat.size(); i++) {
             int c = sat[i];
-            vec<Lit>& cl = clauses[c];
+            const vec<Lit>& cl = cls[c];
             for (int j = 0; j < cl.size(); j++) {
-                if (currentValue[var(cl[j])] != l_Undef) continue;
-                vec<int>& occ = occList[toInt(cl[j])];
-                for (int p = 0; p < occ.size(); p++)
-                    if (occ[p] == c) {
-                        occ[p] = occ.last();
-                        occ.pop();
+                if (!Solver::isUndef(value[var(cl[j])])) continue;
+                vec<int>& list = occ[toInt(cl[j])];
+                int* o = list;
+                int n = list.size();
+                for (int p = 0; p < n; p++)
+                    if (o[p] == c) {
+                        o[p] = o[n - 1];
+                        list.pop();
                         break;
                     }
             }
         }
 
-        vec<int>& falsified = occList[toInt(~l)];
-        for (int i = 0; i < falsified.size(); i++) nbUnsat[falsified[i]]++;
+        const vec<int>& falsified = occ[toInt(~l)];
+        const int* f = falsified;
+        for (int i = 0, n = falsified.size(); i < n; i++) unsat[f[i]]++;
     }
 }
 
@@ -60,21 +71,26 @@ void DynamicOccurrenceManager::preUpdate(vec<Lit>& lits) {
 // variables that preUpdate saw, so every list gets back the same clauses.
 // Removal never shrinks a list's storage, so the appends do not allocate.
 void DynamicOccurrenceManager::postUpdate(vec<Lit>& lits) {
+    lbool* value = currentValue;
+    vec<int>* occ = occList;
+    const vec<Lit>* cls = clauses;
+    int* unsat = nbUnsat;
     for (int k = lits.size() - 1; k >= 0; k--) {
         Lit l = lits[k];
 
-        vec<int>& sat = occList[toInt(l)];
+        const vec<int>& sat = occ[toInt(l)];
         for (int i = 0; i < sat.size(); i++) {
             int c = sat[i];
-            vec<Lit>& cl = clauses[c];
+            const vec<Lit>& cl = cls[c];
             for (int j = 0; j < cl.size(); j++)
-                if (currentValue[var(cl[j])] == l_Undef) occList[toInt(cl[j])].push(c);
+                if (Solver::isUndef(value[var(cl[j])])) occ[toInt(cl[j])].push(c);
         }
 
-        vec<int>& falsified = occList[toInt(~l)];
-        for (int i = 0; i < falsified.size(); i++) nbUnsat[falsified[i]]--;
+        const vec<int>& falsified = occ[toInt(~l)];
+        const int* f = falsified;
+        for (int i = 0, n = falsified.size(); i < n; i++) unsat[f[i]]--;
 
-        currentValue[var(l)] = l_Undef;
+        value[var(l)] = l_Undef;
     }
 }
 
