@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "sat/Solver.h"
-
 namespace pmc {
 
 CnfOccurrenceManager::CnfOccurrenceManager(int nbClause, int _nbVar, int _maxSizeClause)
@@ -128,7 +126,7 @@ int CnfOccurrenceManager::labelComponents(vec<int>& setOfVar, bool recordTouched
 
     for (int i = 0; i < setOfVar.size(); i++) {
         Var s = setOfVar[i];
-        if (!Solver::isUndef(value[s]) || component[s] != 0) continue;
+        if (value[s] != l_Undef || component[s] != 0) continue;
 
         int k = nbComponent + 1;
         int start = queued;
@@ -157,7 +155,7 @@ int CnfOccurrenceManager::labelComponents(vec<int>& setOfVar, bool recordTouched
                     const Lit* lEnd = l + cl.size();
                     for (; l != lEnd; l++) {
                         Var w = var(*l);
-                        if (Solver::isUndef(value[w]) && component[w] == 0) {
+                        if (value[w] == l_Undef && component[w] == 0) {
                             queue[queued++] = w;
                             component[w] = k;
                         }

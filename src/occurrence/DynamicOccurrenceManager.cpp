@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "sat/Solver.h"
-
 namespace pmc {
 
 DynamicOccurrenceManager::DynamicOccurrenceManager(int nbC, int nbV, int maxClSz)
@@ -30,8 +28,7 @@ void DynamicOccurrenceManager::initFormula(vec<vec<Lit> >& _clauses) {
     sizeClauseData(clauses.size());
 }
 
-// Both updates work on raw views of the arrays (see labelComponents) and
-// test values on their raw bytes (see Solver::isUndef).
+// Both updates work on raw views of the arrays (see labelComponents).
 void DynamicOccurrenceManager::preUpdate(vec<Lit>& lits) {
     lbool* value = currentValue;
     vec<int>* occ = occList;
@@ -48,7 +45,7 @@ void DynamicOccurrenceManager::preUpdate(vec<Lit>& lits) {
             int c = sat[i];
             const vec<Lit>& cl = cls[c];
             for (int j = 0; j < cl.size(); j++) {
-                if (!Solver::isUndef(value[var(cl[j])])) continue;
+                if (value[var(cl[j])] != l_Undef) continue;
                 vec<int>& list = occ[toInt(cl[j])];
                 int* o = list;
                 int n = list.size();
@@ -83,7 +80,7 @@ void DynamicOccurrenceManager::postUpdate(vec<Lit>& lits) {
             int c = sat[i];
             const vec<Lit>& cl = cls[c];
             for (int j = 0; j < cl.size(); j++)
-                if (Solver::isUndef(value[var(cl[j])])) occ[toInt(cl[j])].push(c);
+                if (value[var(cl[j])] == l_Undef) occ[toInt(cl[j])].push(c);
         }
 
         const vec<int>& falsified = occ[toInt(~l)];

@@ -112,6 +112,42 @@ inline void fmUndo(const Hypergraph& h, int* part, int* pinCount, int& cut, int 
     part[c] = b;
 }
 
+// The bisection a growing starts from, the seed alone in part 1: fills part,
+// pinCount and weight, and returns its cut (the seed's nets).
+inline int fmSeedAlone(const Hypergraph& h, int* part, int* pinCount, int seed, long long weight[2]) {
+    for (int c = 0; c < h.nbCells; c++) part[c] = 0;
+    part[seed] = 1;
+    weight[1] = h.cellWeight[seed];
+    weight[0] = h.totalWeight - weight[1];
+    for (int n = 0; n < h.nbNets; n++) {
+        pinCount[2 * n] = h.netSize(n);
+        pinCount[2 * n + 1] = 0;
+    }
+    int cut = 0;
+    for (int i = h.cellStart[seed]; i < h.cellStart[seed + 1]; i++) {
+        int n = h.cellNets[i];
+        pinCount[2 * n]--;
+        pinCount[2 * n + 1]++;
+        cut += h.netCost[n];
+    }
+    return cut;
+}
+
+// The growing from fmSeedAlone's bisection: every other cell enters with
+// its gain (enter), then the best cell of part 0 (bestFromZero, -1 when none
+// may move) is locked and moved (take) until part 1 holds half the weight.
+template <class Enter, class BestFromZero, class Take>
+inline void fmGrowFromSeed(const Hypergraph& h, int seed, const long long weight[2], Enter enter,
+                           BestFromZero bestFromZero, Take take) {
+    for (int c = 0; c < h.nbCells; c++)
+        if (c != seed) enter(c);
+    while (2 * weight[1] < h.totalWeight) {
+        int c = bestFromZero();
+        if (c < 0) break;
+        take(c);
+    }
+}
+
 // Whether some cell may change part at all under the weight limit. A move
 // from side a is allowed when the other side stays within the limit or gets
 // lighter than a was; the lightest cell of a is the most likely to pass both.

@@ -24,18 +24,20 @@ void FmRefiner::release() {
     moves.clear(true);
 }
 
-void FmRefiner::start(const Hypergraph& h, int* p, long long lim) {
+void FmRefiner::begin(const Hypergraph& h, int* p, long long lim) {
     hg = &h;
     part = p;
     limit = lim;
     range = h.maxDegree;
     top[0] = top[1] = -1;
-    weight[0] = weight[1] = 0;
-    for (int c = 0; c < h.nbCells; c++) weight[part[c]] += h.cellWeight[c];
-    countPins();
 }
 
-void FmRefiner::countPins() { cut = fmCountPins(*hg, part, pinCount); }
+void FmRefiner::start(const Hypergraph& h, int* p, long long lim) {
+    begin(h, p, lim);
+    weight[0] = weight[1] = 0;
+    for (int c = 0; c < h.nbCells; c++) weight[part[c]] += h.cellWeight[c];
+    cut = fmCountPins(h, part, pinCount);
+}
 
 int FmRefiner::computeGain(int c) const { return fmGain(*hg, part, pinCount, c); }
 
@@ -213,22 +215,21 @@ BisectionQuality FmRefiner::refineGrown(int maxPasses) {
 }
 
 void FmRefiner::grow(const Hypergraph& h, int* p, int seed, long long lim) {
-    for (int c = 0; c < h.nbCells; c++) p[c] = 0;
-    p[seed] = 1;
-    start(h, p, lim);
+    begin(h, p, lim);
+    cut = fmSeedAlone(h, p, pinCount, seed, weight);
     state[seed] = kLocked;
-    for (int c = 0; c < h.nbCells; c++)
-        if (c != seed) {
+    fmGrowFromSeed(
+        h, seed, weight,
+        [this](int c) {
             gain[c] = computeGain(c);
             insert(c);
-        }
-    while (2 * weight[1] < h.totalWeight) {
-        int c = bestMoveFrom(0);
-        if (c < 0) break;
-        remove(c);
-        move(c);
-        if (selfCheck) checkGains();
-    }
+        },
+        [this] { return bestMoveFrom(0); },
+        [this](int c) {
+            remove(c);
+            move(c);
+            if (selfCheck) checkGains();
+        });
     clearBuckets();
 }
 

@@ -49,8 +49,8 @@ private:
     long long weight[2] = {0, 0};
     int cut = 0;
 
-    void start(const Hypergraph& h, int* p, long long lim);
-    void countPins();
+    void begin(const Hypergraph& h, int* p, long long lim);  // the input, and empty buckets
+    void start(const Hypergraph& h, int* p, long long lim);  // begin, then weights and pin counts from p
     int computeGain(int c) const;
     bool onBoundary(int c) const;
     bool boundaryGain(int c, bool any);

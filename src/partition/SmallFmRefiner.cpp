@@ -154,43 +154,27 @@ BisectionQuality SmallFmRefiner::runPasses(int maxPasses, bool remember, bool& r
 }
 
 void SmallFmRefiner::grow(const Hypergraph& h, int* p, int seed, long long lim) {
-    // The seed alone in part 1: every net holds all its pins in part 0 but
-    // the seed's, which are cut.
     hg = &h;
     part = p;
     limit = lim;
     pinCount.growTo(2 * h.nbNets);
-    for (int c = 0; c < h.nbCells; c++) p[c] = 0;
-    p[seed] = 1;
+    cut = fmSeedAlone(h, p, pinCount, seed, weight);
     side1 = (uint64_t)1 << seed;
-    weight[1] = h.cellWeight[seed];
-    weight[0] = h.totalWeight - weight[1];
-    for (int n = 0; n < h.nbNets; n++) {
-        pinCount[2 * n] = h.netSize(n);
-        pinCount[2 * n + 1] = 0;
-    }
-    cut = 0;
-    for (int i = h.cellStart[seed]; i < h.cellStart[seed + 1]; i++) {
-        int n = h.cellNets[i];
-        pinCount[2 * n]--;
-        pinCount[2 * n + 1]++;
-        cut += h.netCost[n];
-    }
     freeCells = 0;
     clock = 0;
     lockedCells = (uint64_t)1 << seed;
-    for (int c = 0; c < h.nbCells; c++)
-        if (c != seed) {
+    fmGrowFromSeed(
+        h, seed, weight,
+        [this](int c) {
             gain[c] = computeGain(c);
             insert(c);
-        }
-    while (2 * weight[1] < h.totalWeight) {
-        int c = bestMoveFrom(0);
-        if (c < 0) break;
-        freeCells &= ~((uint64_t)1 << c);
-        lockedCells |= (uint64_t)1 << c;
-        move(c);
-    }
+        },
+        [this] { return bestMoveFrom(0); },
+        [this](int c) {
+            freeCells &= ~((uint64_t)1 << c);
+            lockedCells |= (uint64_t)1 << c;
+            move(c);
+        });
     freeCells = lockedCells = 0;
 }
 
