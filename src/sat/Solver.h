@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "mtl/Alg.h"
-#include "mtl/Heap.h"
+#include "mtl/KeyedHeap.h"
 #include "mtl/Vec.h"
 #include "sat/Clause.h"
 #include "sat/ClauseAllocator.h"
@@ -41,7 +41,7 @@ public:
     void rebuildWithConnectedComponent(vec<int>& vars) {
         stampInTheHeap++;
         for (int i = 0; i < vars.size(); i++) inTheHeap[vars[i]] = stampInTheHeap;
-        order_heap.build(vars);
+        order_heap.build(vars, activity);
     }
     void collectUnit(vec<int>& setOfVar, vec<Lit>& unitsLit);
     void removeLearnt();
@@ -104,7 +104,7 @@ public:
     void removeSatisfied(vec<CRef>& cs);
     lbool search(int nof_conflicts);
     void insertVarOrder(Var x) {
-        if (!order_heap.inHeap(x) && decision[x] && inTheHeap[x] == stampInTheHeap) order_heap.insert(x);
+        if (!order_heap.inHeap(x) && decision[x] && inTheHeap[x] == stampInTheHeap) order_heap.insert(x, activity[x]);
     }
     void setDecisionVar(Var v, bool b) {
         decision[v] = b;
@@ -115,9 +115,10 @@ public:
         scoreActivity[v] += 1;
         if ((activity[v] += inc) > 1e100) {
             for (int i = 0; i < nVars(); i++) activity[i] *= 1e-100;
+            order_heap.scaleKeys(1e-100);
             var_inc *= 1e-100;
         }
-        if (order_heap.inHeap(v)) order_heap.decrease(v);
+        if (order_heap.inHeap(v)) order_heap.raise(v, activity[v]);
     }
     void varDecayActivity() { var_inc *= (1 / var_decay); }
     void claDecayActivity() { cla_inc *= (1 / clause_decay); }
@@ -151,11 +152,6 @@ public:
         const ClauseAllocator& ca;
         explicit WatcherDeleted(const ClauseAllocator& c) : ca(c) {}
         bool operator()(const Watcher& w) const { return ca[w.cref].mark() == 1; }
-    };
-    struct VarOrderLt {
-        const vec<double>& activity;
-        bool operator()(Var x, Var y) const { return activity[x] > activity[y]; }
-        explicit VarOrderLt(const vec<double>& act) : activity(act) {}
     };
 
     // ---- State (declaration order of the design) ----
@@ -198,7 +194,7 @@ public:
     int simpDB_assigns;
     int64_t simpDB_props;
     vec<Lit> assumptions;  // one per decision level from level 1
-    Heap<VarOrderLt> order_heap;
+    KeyedHeap order_heap;  // decision candidates by activity, highest first
     bool remove_satisfied;
     ClauseAllocator ca;
 
