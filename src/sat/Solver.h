@@ -113,12 +113,14 @@ public:
     void varBumpActivity(Var v) { varBumpActivity(v, var_inc); }
     void varBumpActivity(Var v, double inc) {
         scoreActivity[v] += 1;
-        if ((activity[v] += inc) > 1e100) {
-            for (int i = 0; i < nVars(); i++) activity[i] *= 1e-100;
-            order_heap.scaleKeys(1e-100);
-            var_inc *= 1e-100;
-        }
+        if ((activity[v] += inc) > 1e100) rescaleActivities();
         if (order_heap.inHeap(v)) order_heap.raise(v, activity[v]);
+    }
+    // Rare, and kept out of line so that the bump above inlines.
+    __attribute__((noinline, cold)) void rescaleActivities() {
+        for (int i = 0; i < nVars(); i++) activity[i] *= 1e-100;
+        order_heap.scaleKeys(1e-100);
+        var_inc *= 1e-100;
     }
     void varDecayActivity() { var_inc *= (1 / var_decay); }
     void claDecayActivity() { cla_inc *= (1 / clause_decay); }
