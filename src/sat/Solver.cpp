@@ -63,6 +63,7 @@ Solver::Solver()
       qhead(0),
       simpDB_assigns(-1),
       simpDB_props(0),
+      order_heap(VarOrderLt(activity)),
       remove_satisfied(true),
       ca(1024 * 1024),
       max_learnts(0),
@@ -406,7 +407,7 @@ Lit Solver::pickBranchLit() {
     Var next = var_Undef;
     while (next == var_Undef || !isUndef(value(next)) || !decision[next] || inTheHeap[next] != stampInTheHeap) {
         if (order_heap.empty()) return lit_Undef;
-        next = order_heap.removeTop();
+        next = order_heap.removeMin();
     }
     if (insistTruePolarity[next]) return mkLit(next, false);
     return mkLit(next, polarity[next] != 0);
@@ -416,7 +417,7 @@ void Solver::rebuildOrderHeap() {
     vec<int> vs;
     for (Var v = 0; v < nVars(); v++)
         if (decision[v] && value(v) == l_Undef && inTheHeap[v] == stampInTheHeap) vs.push(v);
-    order_heap.build(vs, activity);
+    order_heap.build(vs);
 }
 
 // ---- Clause database ----

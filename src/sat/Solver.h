@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "mtl/Alg.h"
-#include "mtl/KeyedHeap.h"
+#include "mtl/Heap.h"
 #include "mtl/Vec.h"
 #include "sat/Clause.h"
 #include "sat/ClauseAllocator.h"
@@ -41,7 +41,7 @@ public:
     void rebuildWithConnectedComponent(vec<int>& vars) {
         stampInTheHeap++;
         for (int i = 0; i < vars.size(); i++) inTheHeap[vars[i]] = stampInTheHeap;
-        order_heap.build(vars, activity);
+        order_heap.build(vars);
     }
     void collectUnit(vec<int>& setOfVar, vec<Lit>& unitsLit);
     void removeLearnt();
@@ -104,7 +104,7 @@ public:
     void removeSatisfied(vec<CRef>& cs);
     lbool search(int nof_conflicts);
     void insertVarOrder(Var x) {
-        if (!order_heap.inHeap(x) && decision[x] && inTheHeap[x] == stampInTheHeap) order_heap.insert(x, activity[x]);
+        if (!order_heap.inHeap(x) && decision[x] && inTheHeap[x] == stampInTheHeap) order_heap.insert(x);
     }
     void setDecisionVar(Var v, bool b) {
         decision[v] = b;
@@ -114,12 +114,11 @@ public:
     void varBumpActivity(Var v, double inc) {
         scoreActivity[v] += 1;
         if ((activity[v] += inc) > 1e100) rescaleActivities();
-        if (order_heap.inHeap(v)) order_heap.raise(v, activity[v]);
+        if (order_heap.inHeap(v)) order_heap.decrease(v);
     }
     // Rare, and kept out of line so that the bump above inlines.
     __attribute__((noinline, cold)) void rescaleActivities() {
         for (int i = 0; i < nVars(); i++) activity[i] *= 1e-100;
-        order_heap.scaleKeys(1e-100);
         var_inc *= 1e-100;
     }
     void varDecayActivity() { var_inc *= (1 / var_decay); }
@@ -154,6 +153,11 @@ public:
         const ClauseAllocator& ca;
         explicit WatcherDeleted(const ClauseAllocator& c) : ca(c) {}
         bool operator()(const Watcher& w) const { return ca[w.cref].mark() == 1; }
+    };
+    struct VarOrderLt {
+        const vec<double>& activity;
+        bool operator()(Var x, Var y) const { return activity[x] > activity[y]; }
+        explicit VarOrderLt(const vec<double>& act) : activity(act) {}
     };
 
     // ---- State (declaration order of the design) ----
@@ -196,7 +200,7 @@ public:
     int simpDB_assigns;
     int64_t simpDB_props;
     vec<Lit> assumptions;  // one per decision level from level 1
-    KeyedHeap order_heap;  // decision candidates by activity, highest first
+    Heap<VarOrderLt> order_heap;
     bool remove_satisfied;
     ClauseAllocator ca;
 

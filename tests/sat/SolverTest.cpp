@@ -245,7 +245,7 @@ TEST(Solver, CancelUntilSavesPhasesAndRefillsTheHeap) {
         s.newDecisionLevel();
         s.uncheckedEnqueue(lit(1));
         s.propagate();
-        while (s.order_heap.size() > 0) s.order_heap.removeTop();
+        while (s.order_heap.size() > 0) s.order_heap.removeMin();
         s.cancelUntil(0);
         EXPECT_EQ(s.decisionLevel(), 0);
         EXPECT_EQ(s.nAssigns(), 0);
