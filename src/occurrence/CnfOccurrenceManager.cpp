@@ -59,7 +59,10 @@ void CnfOccurrenceManager::copyClauses(vec<vec<Lit> >& cls) {
 void CnfOccurrenceManager::initFormula(vec<vec<Lit> >& cls) {
     copyClauses(cls);
     sizeClauseData(clauses.size());
-    for (int v = 0; v < nbVar; v++) currentValue[v] = l_Undef;
+    for (int v = 0; v < nbVar; v++) {
+        currentValue[v] = l_Undef;
+        idxComponent[v] = 0;
+    }
 }
 
 int CnfOccurrenceManager::getNbBinaryClause(Lit l) {
@@ -113,7 +116,6 @@ int CnfOccurrenceManager::labelComponents(vec<int>& setOfVar, bool recordTouched
     // visited and the touched lists, and the compiler, unable to prove that
     // those stores leave the members alone, would reload every member
     // after each of them.
-    const lbool* value = currentValue;
     const vec<int>* occ = occList;
     const vec<Lit>* cls = clauses;
     const int* unsat = nbUnsat;
@@ -126,7 +128,7 @@ int CnfOccurrenceManager::labelComponents(vec<int>& setOfVar, bool recordTouched
 
     for (int i = 0; i < setOfVar.size(); i++) {
         Var s = setOfVar[i];
-        if (value[s] != l_Undef || component[s] != 0) continue;
+        if (component[s] != 0) continue;  // assigned or placed
 
         int k = nbComponent + 1;
         int start = queued;
@@ -155,7 +157,7 @@ int CnfOccurrenceManager::labelComponents(vec<int>& setOfVar, bool recordTouched
                     const Lit* lEnd = l + cl.size();
                     for (; l != lEnd; l++) {
                         Var w = var(*l);
-                        if (value[w] == l_Undef && component[w] == 0) {
+                        if (component[w] == 0) {
                             queue[queued++] = w;
                             component[w] = k;
                         }
@@ -187,10 +189,10 @@ int CnfOccurrenceManager::splitComponents(ListPool<int>& varCo, vec<int>& setOfV
     for (int i = 0; i < setOfVar.size(); i++) {
         Var s = setOfVar[i];
         int k = idxComponent[s];
-        if (k != 0) {
+        if (k > 0) {
             varCo[base + k - 1].push(s);
             notFreeVar.push(s);
-        } else if (currentValue[s] == l_Undef)
+        } else if (k == 0)
             freeVar.push(s);
     }
     for (int i = 0; i < tmpVecVar.size(); i++) idxComponent[tmpVecVar[i]] = 0;

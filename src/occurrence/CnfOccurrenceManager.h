@@ -17,7 +17,11 @@ protected:
     vec<lbool> currentValue;  // per variable, set by the updates
     vec<int> nbUnsat;         // per clause: number of its false literals
     vec<int> tmpVecVar;       // breadth-first work list; capacity >= nbVar
-    vec<int> idxComponent;    // per variable: 0 or 1-based component number, 0 between calls
+    // Per variable: kAssigned while it has a value, else its 1-based
+    // component number during a labelling and 0 between calls. The updates
+    // keep the mark, so the split tests one word per literal it meets.
+    vec<int> idxComponent;
+    static const int kAssigned = -1;
     vec<bool> tmpMark;
     vec<uint32_t> visitStamp; // per clause: visitNow when the current labelling visited it
     uint32_t visitNow = 0;

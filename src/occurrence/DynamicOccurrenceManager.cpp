@@ -34,9 +34,11 @@ void DynamicOccurrenceManager::preUpdate(vec<Lit>& lits) {
     vec<int>* occ = occList;
     const vec<Lit>* cls = clauses;
     int* unsat = nbUnsat;
+    int* component = idxComponent;
     for (int k = 0; k < lits.size(); k++) {
         Lit l = lits[k];
         value[var(l)] = lbool(!sign(l));
+        component[var(l)] = kAssigned;
 
         // Clauses that l satisfies leave the lists of their unassigned
         // literals; l's own list is frozen now that its variable is assigned.
@@ -72,6 +74,7 @@ void DynamicOccurrenceManager::postUpdate(vec<Lit>& lits) {
     vec<int>* occ = occList;
     const vec<Lit>* cls = clauses;
     int* unsat = nbUnsat;
+    int* component = idxComponent;
     for (int k = lits.size() - 1; k >= 0; k--) {
         Lit l = lits[k];
 
@@ -88,6 +91,7 @@ void DynamicOccurrenceManager::postUpdate(vec<Lit>& lits) {
         for (int i = 0, n = falsified.size(); i < n; i++) unsat[f[i]]--;
 
         value[var(l)] = l_Undef;
+        component[var(l)] = 0;
     }
 }
 
