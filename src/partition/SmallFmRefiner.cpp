@@ -1,5 +1,7 @@
 #include "partition/SmallFmRefiner.h"
 
+#include <cstdint>
+
 #include "partition/FmMoveRules.h"
 
 namespace pmc {
@@ -38,26 +40,41 @@ int SmallFmRefiner::bestMoveFrom(int side) const {
     long long maxWeight = within > lighter ? within : lighter;
     bool allAllowed = h.maxCellWeight <= maxWeight;
 
-    int best = -1, bestGain = 0, nbCand = 0;
-    uint32_t bestStamp = 0;
+    // Gain, then stamp, as one number: stamps are distinct, so the largest
+    // rank is the choice, found without a branch per cell.
+    auto rank = [this](int c) { return (int64_t)gain[c] * ((int64_t)1 << 32) + stamp[c]; };
+    int best = -1;
+    int64_t bestRank = INT64_MIN;
+    if (allAllowed) {
+        for (uint64_t m = cand; m; m &= m - 1) {
+            int c = lowestCell(m);
+            int64_t r = rank(c);
+            bool better = r > bestRank;
+            best = better ? c : best;
+            bestRank = better ? r : bestRank;
+        }
+        return best;
+    }
+
+    int nbCand = 0;
     for (uint64_t m = cand; m; m &= m - 1) {
         int c = lowestCell(m);
         nbCand++;
-        if (!allAllowed && h.cellWeight[c] > maxWeight) continue;
-        if (best < 0 || gain[c] > bestGain || (gain[c] == bestGain && stamp[c] > bestStamp)) {
+        if (h.cellWeight[c] > maxWeight) continue;
+        int64_t r = rank(c);
+        if (r > bestRank) {
             best = c;
-            bestGain = gain[c];
-            bestStamp = stamp[c];
+            bestRank = r;
         }
     }
-    if (allAllowed || nbCand <= kFmMaxChecks) return best;
+    if (nbCand <= kFmMaxChecks) return best;
 
     // Count the cells that may not move and come before the choice.
     int refused = 0;
     for (uint64_t m = cand; m; m &= m - 1) {
         int c = lowestCell(m);
         if (h.cellWeight[c] <= maxWeight) continue;
-        if (best < 0 || gain[c] > bestGain || (gain[c] == bestGain && stamp[c] > bestStamp)) refused++;
+        if (best < 0 || rank(c) > bestRank) refused++;
     }
     return refused >= kFmMaxChecks ? -1 : best;
 }
