@@ -182,6 +182,62 @@ void MultiLevelPartition::computeUselessClauses(vec<int>& idxClauses, ListPool<i
     }
 }
 
+void MultiLevelPartition::computeCellVars(vec<int>& idxClauses) {
+    cellVars.growTo(idxClauses.size());
+    for (int p = 0; p < idxClauses.size(); p++) {
+        const vec<Lit>& c = om->getClause(idxClauses[p]);
+        uint64_t bits = 0;
+        for (int k = 0; k < c.size(); k++)
+            if (!om->litIsAssigned(c[k])) bits |= (uint64_t)1 << mapVar[var(c[k])];
+        cellVars[p] = bits;
+    }
+}
+
+// computeUselessVariables then computeUselessClauses, with the same result,
+// for a component of up to 64 variables: every cell's open variables lie in
+// the component, so each set is one word and each inclusion test one AND.
+void MultiLevelPartition::reduceSmall(vec<int>& idxClauses, ListPool<int>& occMap, vec<int>& component) {
+    computeCellVars(idxClauses);
+    const uint64_t* cv = cellVars;
+
+    uint64_t useless = 0;
+    for (int i = 0; i < component.size(); i++) {
+        const vec<int>& net = occMap[i];
+        if (net.size() == 0) continue;
+        uint64_t first = cv[net[0]];
+        bool inside = true;
+        for (int j = 1; j < net.size() && inside; j++) inside = (cv[net[j]] & ~first) == 0;
+        if (inside) {
+            useLessVariable[component[i]] = true;
+            useless |= (uint64_t)1 << i;
+        }
+    }
+
+    for (int l = 0; l < idxClauses.size(); l++) {
+        uint64_t mine = cv[l] & ~useless;
+        if (mine == 0) continue;
+        // The available variable with the shortest net, the first in the
+        // clause among equals: its net holds every cell that may absorb l.
+        const vec<Lit>& c = om->getClause(idxClauses[l]);
+        int best = -1;
+        for (int k = 0; k < c.size(); k++) {
+            int x = mapVar[var(c[k])];
+            if (om->litIsAssigned(c[k]) || !((mine >> x) & 1)) continue;
+            if (best < 0 || occMap[x].size() < occMap[best].size()) best = x;
+        }
+        const vec<int>& net = occMap[best];
+        for (int j = 0; j < net.size(); j++) {
+            int d = net[j];
+            if (d == l || idxClauses[d] == -1) continue;
+            if ((mine & ~cv[d]) == 0) {
+                weightClause[idxClauses[d]] += weightClause[idxClauses[l]];
+                idxClauses[l] = -1;
+                break;
+            }
+        }
+    }
+}
+
 // The nets that remain after the reductions, in component order, and the
 // cells that were not merged, in their order.
 void MultiLevelPartition::clearSetOfVariable(vec<int>& useFulVariable, ListPool<int>& occMap,
@@ -316,8 +372,12 @@ void MultiLevelPartition::computePartition(vec<int>& component, vec<int>& cutSet
     buildOccMap(idxClauses, occMap);
 
     if (reduceFormula) {
-        computeUselessVariables(idxClauses, occMap, component);
-        computeUselessClauses(idxClauses, occMap);
+        if (component.size() <= maxSmallComponent)
+            reduceSmall(idxClauses, occMap, component);
+        else {
+            computeUselessVariables(idxClauses, occMap, component);
+            computeUselessClauses(idxClauses, occMap);
+        }
         clearSetOfVariable(vUse, occMap, component);
         removeMergedCells(idxClauses);
         buildOccMap(idxClauses, occMap);

@@ -49,11 +49,17 @@ protected:
     vec<int> candidates;     // clauses of the component's occurrence lists, each once
     ListPool<int> equivVar;  // classes of equivalent variables, representative last
     vec<Lit> unitEquiv;      // literals proved by probing that the manager had not seen
+    // Components of up to 64 variables: per cell, its open variables as bits
+    // of their positions in the component, for the reductions' subset tests.
+    vec<uint64_t> cellVars;
+    int maxSmallComponent = 64;  // at most 64: the bits of one word
 
     void adjustStructureWrTClauses();
     void selectCells(vec<int>& component, vec<int>& idxClauses);
     void buildOccMap(vec<int>& idxClauses, ListPool<int>& occMap);
     void computeUselessVariables(vec<int>& idxClauses, ListPool<int>& occMap, vec<int>& component);
+    void computeCellVars(vec<int>& idxClauses);
+    void reduceSmall(vec<int>& idxClauses, ListPool<int>& occMap, vec<int>& component);
     void clearSetOfVariable(vec<int>& useFulVariable, ListPool<int>& occMap, vec<int>& component);
     void mergeEquivalentNets(ListPool<int>& equivVar, vec<int>& vUse, ListPool<int>& occMap);
     bool isNet(Var x) const;

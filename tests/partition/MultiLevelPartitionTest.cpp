@@ -24,6 +24,7 @@ struct InspectedPartition : MultiLevelPartition {
     using MultiLevelPartition::inCurrentComponent;
     using MultiLevelPartition::markedClauses;
     using MultiLevelPartition::markedVar;
+    using MultiLevelPartition::maxSmallComponent;
     using MultiLevelPartition::partvec;
     using MultiLevelPartition::useLessVariable;
     using MultiLevelPartition::weightClause;
@@ -189,6 +190,44 @@ TEST(MultiLevelPartition, ReductionDropsLoneVariablesAndMergesContainedClauses) 
         }
         Rig t(n, cnf, true, false);
         for (int v : t.cut(range(0, n))) EXPECT_GE(occurrences[v], 2) << "round " << round << " var " << v;
+    }
+}
+
+TEST(MultiLevelPartition, WordReductionsMatchTheGeneralOnes) {
+    // Components of up to 64 variables are reduced on bit sets: the same
+    // useless variables, the same merges and weights, so the same cut.
+    // Clauses repeat variables and some variables are already assigned.
+    fixtures::FixtureRandom rnd(29);
+    for (int round = 0; round < 400; round++) {
+        int n = 2 + rnd.below(round % 2 ? 63 : 12);
+        Cnf cnf;
+        for (int k = 0; k < n + rnd.below(2 * n); k++) {
+            std::vector<int> c;
+            for (int len = 1 + rnd.below(4); len > 0; len--) c.push_back((1 + rnd.below(n)) * (rnd.below(2) ? 1 : -1));
+            cnf.push_back(c);
+        }
+        vec<Lit> units;
+        for (int v = 0; v < n; v++)
+            if (rnd.below(5) == 0) units.push(mkLit(v, rnd.below(2)));
+        std::vector<int> open;
+        for (int v = 0; v < n; v++) {
+            bool assigned = false;
+            for (int i = 0; i < units.size(); i++) assigned |= var(units[i]) == v;
+            if (!assigned) open.push_back(v);
+        }
+
+        std::vector<int> cuts[2];
+        std::vector<int> weights[2];
+        for (int general = 0; general < 2; general++) {
+            Rig t(n, cnf, true, false);
+            if (general) t.pv.maxSmallComponent = 0;
+            t.om.preUpdate(units);
+            cuts[general] = t.cut(open);
+            for (int i = 0; i < (int)cnf.size(); i++) weights[general].push_back(t.pv.weightClause[i]);
+            t.om.postUpdate(units);
+        }
+        EXPECT_EQ(cuts[0], cuts[1]) << "round " << round;
+        EXPECT_EQ(weights[0], weights[1]) << "round " << round;
     }
 }
 
