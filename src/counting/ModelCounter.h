@@ -184,9 +184,8 @@ public:
         f.touched.clear();
         f.present.clear();
         // The touched clauses are only needed for cache keys.
-        int nbComponent =
-            optCached ? occManager->computeConnectedComponent(f.components, setOfVar, f.freeVar, f.present, f.touched)
-                      : occManager->computeConnectedComponent(f.components, setOfVar, f.freeVar, f.present);
+        int nbComponent = occManager->computeConnectedComponent(f.components, setOfVar, f.freeVar, f.present,
+                                                                optCached ? &f.touched : nullptr);
 
         T ret = 1;
         if (nbComponent > 1) nbSplit += nbComponent;

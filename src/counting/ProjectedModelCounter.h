@@ -254,10 +254,8 @@ public:
         f.present.clear();
         vec<int>& freeVariable = f.freeVariable;
         // The touched clauses are only needed for cache keys.
-        int nbComponent = optCached ? occManager->computeConnectedComponent(varConnected, setOfVar, freeVariable,
-                                                                            f.present, f.touched)
-                                    : occManager->computeConnectedComponent(varConnected, setOfVar, freeVariable,
-                                                                            f.present);
+        int nbComponent = occManager->computeConnectedComponent(varConnected, setOfVar, freeVariable, f.present,
+                                                                optCached ? &f.touched : nullptr);
         if (nbComponent > 1) nbAndComponent += nbComponent;
 
         T emodel = 1;

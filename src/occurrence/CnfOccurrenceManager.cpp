@@ -180,8 +180,8 @@ int CnfOccurrenceManager::labelComponents(vec<int>& setOfVar, bool recordTouched
 }
 
 // Results follow setOfVar order, not traversal order.
-int CnfOccurrenceManager::splitComponents(ListPool<int>& varCo, vec<int>& setOfVar, vec<int>& freeVar,
-                                          vec<int>& notFreeVar, ListPool<int>* touchedClauses) {
+int CnfOccurrenceManager::computeConnectedComponent(ListPool<int>& varCo, vec<int>& setOfVar, vec<int>& freeVar,
+                                                    vec<int>& notFreeVar, ListPool<int>* touchedClauses) {
     int nbComponent = labelComponents(setOfVar, touchedClauses != nullptr);
     freeVar.clear();
     int base = varCo.size();
@@ -202,19 +202,15 @@ int CnfOccurrenceManager::splitComponents(ListPool<int>& varCo, vec<int>& setOfV
         // also the order of their lists in varCo.
         int touchedBase = touchedClauses->size();
         for (int i = 0; i < nbComponent; i++) touchedClauses->push();
-        for (int i = 0; i < touchedSeen.size(); i++) (*touchedClauses)[touchedBase + touchedOwner[i] - 1].push(touchedSeen[i]);
+        for (int i = 0; i < touchedSeen.size(); i++)
+            (*touchedClauses)[touchedBase + touchedOwner[i] - 1].push(touchedSeen[i]);
     }
     return nbComponent;
 }
 
 int CnfOccurrenceManager::computeConnectedComponent(ListPool<int>& varCo, vec<int>& setOfVar, vec<int>& freeVar,
-                                                   vec<int>& notFreeVar) {
-    return splitComponents(varCo, setOfVar, freeVar, notFreeVar, nullptr);
-}
-
-int CnfOccurrenceManager::computeConnectedComponent(ListPool<int>& varCo, vec<int>& setOfVar, vec<int>& freeVar,
-                                                   vec<int>& notFreeVar, ListPool<int>& touchedClauses) {
-    return splitComponents(varCo, setOfVar, freeVar, notFreeVar, &touchedClauses);
+                                                    vec<int>& notFreeVar) {
+    return CnfOccurrenceManager::computeConnectedComponent(varCo, setOfVar, freeVar, notFreeVar, nullptr);
 }
 
 void CnfOccurrenceManager::showOccurenceList() {

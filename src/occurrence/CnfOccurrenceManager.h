@@ -39,8 +39,6 @@ protected:
     // every numbered variable) and returns how many there are. With
     // recordTouched, also lists the touched clauses met, with their component.
     int labelComponents(vec<int>& setOfVar, bool recordTouched);
-    int splitComponents(ListPool<int>& varCo, vec<int>& setOfVar, vec<int>& freeVar, vec<int>& notFreeVar,
-                        ListPool<int>* touchedClauses);
 
 public:
     CnfOccurrenceManager(int nbClause, int nbVar, int maxSizeClause);
@@ -78,7 +76,7 @@ public:
     int computeConnectedComponent(ListPool<int>& varCo, vec<int>& setOfVar, vec<int>& freeVar,
                                   vec<int>& notFreeVar) override;
     int computeConnectedComponent(ListPool<int>& varCo, vec<int>& setOfVar, vec<int>& freeVar, vec<int>& notFreeVar,
-                                  ListPool<int>& touchedClauses) override;
+                                  ListPool<int>* touchedClauses) override;
 
     void showOccurenceList() override;
     void showFormula() override;

@@ -39,12 +39,13 @@ public:
     // recursions call this once per node.
     virtual int computeConnectedComponent(ListPool<int>& varCo, vec<int>& setOfVar, vec<int>& freeVar,
                                           vec<int>& notFreeVar) = 0;
-    // The same split, which also appends to touchedClauses one list per
-    // component: its touched clauses (not satisfied, with a false literal),
-    // each once, in no particular order. The walk that finds the components
-    // meets them all, so a cache key needs no walk of its own.
+    // The same split, which also appends to touchedClauses, unless it is
+    // null, one list per component: its touched clauses (not satisfied, with
+    // a false literal), each once, in no particular order. The walk that
+    // finds the components meets them all, so a cache key needs no walk of
+    // its own; without a cache there is nothing to record.
     virtual int computeConnectedComponent(ListPool<int>& varCo, vec<int>& setOfVar, vec<int>& freeVar,
-                                          vec<int>& notFreeVar, ListPool<int>& touchedClauses) = 0;
+                                          vec<int>& notFreeVar, ListPool<int>* touchedClauses) = 0;
     virtual void preUpdate(vec<Lit>& lits) = 0;
     virtual void postUpdate(vec<Lit>& lits) = 0;
     virtual void initialize(vec<int>& setOfVar, vec<Lit>& units) = 0;

@@ -203,7 +203,7 @@ void checkComponents(KeyOracle& oracle, DynamicOccurrenceManager& occ, BucketMan
     for (int v = 0; v < f.nbVar; v++) all.push(v);
     ListPool<int> comps, touched;
     vec<int> freeVar, notFreeVar;
-    occ.computeConnectedComponent(comps, all, freeVar, notFreeVar, touched);
+    occ.computeConnectedComponent(comps, all, freeVar, notFreeVar, &touched);
     ASSERT_EQ(touched.size(), comps.size());
     vec<int> allTouched;
     for (int i = 0; i < comps.size(); i++) {
