@@ -45,6 +45,9 @@ static bool optionGiven(int argc, char** argv, const char* name) {
     // the order of the other options.
     IntOption pvmin("pvmin", "Smallest component (in variables) given a cut set by the partitioner\n", cat,
                     OptionManager::kDefaultPartitionMinVars, IntRange(1, INT32_MAX));
+    BoolOption phaseModel("phaseModel",
+                          "Skip the model counter's SAT search where the saved phases satisfy the component\n", cat,
+                          false);
     BoolOption pre("pre", "Shrink the formula before counting, keeping the count exact\n", cat, false);
     StringOption vh("vh", "Heuristic implemented: VSADS, VSIDS, DLCS, JW-TS, MOM\n", cat, "VSADS");
     StringOption ph("ph", "Heuristic implemented: TRUE, FALSE, POLARITY, OCCURRENCE\n", cat, "TRUE");
@@ -68,6 +71,7 @@ static bool optionGiven(int argc, char** argv, const char* name) {
     optList.projectedFile = std::strcmp(fpv, "/dev/null") != 0;
     optList.weightFile = std::strcmp(wFile, "/dev/null") != 0;
     optList.partitionMinVars = pvmin;
+    optList.phaseModel = phaseModel;
 
     vec<vec<Lit> > clauses;
     vec<double> weightLit;

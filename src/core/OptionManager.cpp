@@ -14,6 +14,7 @@ void OptionManager::printOptions() const {
     if (partitionMinVars != kDefaultPartitionMinVars)
         std::printf(" + components of %d variables or more", partitionMinVars);
     std::printf("\n");
+    if (phaseModel) std::printf("c Saved phases tried as a model before each search\n");
     std::printf("c\n");
 }
 

@@ -20,6 +20,9 @@ struct OptionManager {
     // smaller ones are decided by the variable heuristic alone.
     int partitionMinVars = kDefaultPartitionMinVars;
     static const int kDefaultPartitionMinVars = 11;
+    // The model counter skips its SAT search where the saved phases already
+    // satisfy the component.
+    bool phaseModel = false;
 
     OptionManager(bool oc, bool oa, bool rp, bool rpg, bool eqs, const char* vh, const char* ph, const char* pv)
         : optCache(oc),

@@ -409,8 +409,27 @@ Lit Solver::pickBranchLit() {
         if (order_heap.empty()) return lit_Undef;
         next = order_heap.removeMin();
     }
-    if (insistTruePolarity[next]) return mkLit(next, false);
-    return mkLit(next, polarity[next] != 0);
+    return decisionLit(next);
+}
+
+bool Solver::solveUpToDecisions() {
+    budgetOff();
+    stopAtFirstDecision = true;
+    stoppedAtDecision = false;
+    lbool status = solve_(false, 0);
+    stopAtFirstDecision = false;
+    bool stopped = stoppedAtDecision;
+    stoppedAtDecision = false;
+    return stopped || status == l_True;
+}
+
+void Solver::savePhasesOfModel(const vec<int>& vars) {
+    // Elsewhere a decision assigns the saved phase, which stays as it is.
+    if (phase_saving < 2 || nbInsistTrue == 0) return;
+    for (int i = 0; i < vars.size(); i++) {
+        Var v = vars[i];
+        if (isUndef(value(v)) && decision[v]) polarity[v] = sign(decisionLit(v));
+    }
 }
 
 void Solver::rebuildOrderHeap() {
@@ -524,6 +543,10 @@ lbool Solver::search(int nof_conflicts) {
 
             if (next == lit_Undef) {
                 if (static_cast<double>(learnts.size() - nAssigns()) >= max_learnts) reduceDB();
+                if (stopAtFirstDecision) {
+                    stoppedAtDecision = true;
+                    return l_Undef;
+                }
                 next = pickBranchLit();
                 if (next == lit_Undef) return l_True;  // every eligible variable has a value
             }
@@ -564,6 +587,7 @@ lbool Solver::solve_(bool rebuildHeap, int nbConflict) {
     while (nbConflict == 0 || conflicts - start < static_cast<uint64_t>(nbConflict)) {
         double rest_base = luby_restart ? luby(restart_inc, curr_restarts) : std::pow(restart_inc, curr_restarts);
         status = search(nbConflict != 0 ? nbConflict : static_cast<int>(rest_base * restart_first));
+        if (stoppedAtDecision) break;
         if (withinBudget()) {
             curr_restarts++;
             if (status == l_Undef) continue;

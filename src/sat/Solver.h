@@ -37,6 +37,16 @@ public:
         return solve_(false, 0) == l_True;
     }
 
+    // Runs the search with assumptions up to where it would make its first
+    // decision, and stops there with the trail at the last assumption's
+    // level. False when the search answers unsatisfiable before that point.
+    bool solveUpToDecisions();
+    // The literal a decision on v would assign.
+    Lit decisionLit(Var v) const { return insistTruePolarity[v] ? mkLit(v, false) : mkLit(v, polarity[v] != 0); }
+    // Saves, as a search that decided the open variables of vars to their
+    // decision literals would have, those literals as the phases.
+    void savePhasesOfModel(const vec<int>& vars);
+
     // ---- Services for the counters ----
     void rebuildWithConnectedComponent(vec<int>& vars) {
         stampInTheHeap++;
@@ -45,7 +55,10 @@ public:
     }
     void collectUnit(vec<int>& setOfVar, vec<Lit>& unitsLit);
     void removeLearnt();
-    void setInsistTruePolarity(Var v, bool b) { insistTruePolarity[v] = b; }
+    void setInsistTruePolarity(Var v, bool b) {
+        nbInsistTrue += (int)b - (int)insistTruePolarity[v];
+        insistTruePolarity[v] = b;
+    }
     void setNeedModel(bool b) { needModel = b; }
     vec<char>& getPolarity() { return polarity; }
     void analyzeLastUIP(CRef confl, vec<Lit>& out_learnt, int& out_btlevel);
@@ -216,6 +229,7 @@ public:
     int64_t propagation_budget;
 
     vec<bool> insistTruePolarity;
+    int nbInsistTrue = 0;  // variables whose insistTruePolarity is set
     bool needModel;
     vec<int> inTheHeap;  // stamp of the last component holding the variable
     int stampInTheHeap;  // only variables with this stamp may be decided
@@ -224,6 +238,8 @@ public:
     // leaves the heap alone, since nothing reads it before that rebuild.
     bool heapRebuiltBeforeSolve;
     bool searching;  // inside solve_'s search loop
+    bool stopAtFirstDecision = false;  // solveUpToDecisions in progress
+    bool stoppedAtDecision = false;    // the search returned before its first decision
 
 private:
     Solver(const Solver&) = delete;

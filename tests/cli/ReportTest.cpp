@@ -68,6 +68,12 @@ TEST(Report, OptionBlockShowsTheCommandLineChoices) {
          "c Variable heuristic: VSADS\n"
          "c Phase heuristic: TRUE\n"
          "c Partitioning heuristic: YES + graph reduction + equivalence simplication\n"},
+        {{"-phaseModel"},
+         "c Caching: 1\n"
+         "c Variable heuristic: VSADS\n"
+         "c Phase heuristic: TRUE\n"
+         "c Partitioning heuristic: YES + graph reduction + equivalence simplication\n"
+         "c Saved phases tried as a model before each search\n"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {kExamples + "plain.cnf"};

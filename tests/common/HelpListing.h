@@ -28,6 +28,7 @@ CORE OPTIONS:
 MAIN OPTIONS:
 
   -pre, -no-pre                           (default: off)
+  -phaseModel, -no-phaseModel             (default: off)
   -eqs, -no-eqs                           (default: on)
   -rpg, -no-rpg                           (default: on)
   -rp, -no-rp                             (default: off)

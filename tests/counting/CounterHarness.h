@@ -25,10 +25,12 @@ struct Config {
     const char* pv;
     bool pre = false;  // the projected counter gets the preprocessed formula
     int pvmin = pmc::OptionManager::kDefaultPartitionMinVars;  // smallest component given a cut set
+    bool phaseModel = false;  // the model counter skips searches the saved phases satisfy
 
     pmc::OptionManager options() const {
         pmc::OptionManager o(cache, true, rp, rpg, eqs, vh, ph, pv);
         o.partitionMinVars = pvmin;
+        o.phaseModel = phaseModel;
         return o;
     }
 };
@@ -50,6 +52,11 @@ inline std::vector<Config> allConfigs() {
         // Cut sets down to components of two variables: the bisection on
         // hypergraphs of a cell or two, and cut variables on every level.
         {"small-cuts", true, false, true, true, "VSADS", "TRUE", "YES", false, 2},
+        // Saved phases as models: with phases saved by both kinds of search,
+        // with the phase heuristic of the counter reversed, and on cut sets.
+        {"phase-model", true, false, true, true, "VSADS", "TRUE", "YES", false, 11, true},
+        {"phase-model-reverse", true, true, true, true, "VSADS", "FALSE", "YES", false, 2, true},
+        {"phase-model-no-cache", false, false, true, true, "DLCS", "POLARITY", "NO", false, 11, true},
     };
 }
 

@@ -44,6 +44,9 @@ static BoolOption rpg("rpg", "Try to reduce the primal graph before running the 
 static BoolOption eqs("eqs", "Compute literal equivalence to simplify the primal graph\n", "MAIN", true);
 static IntOption pvmin("pvmin", "Smallest component (in variables) given a cut set by the partitioner\n", "MAIN", 11,
                        IntRange(1, INT32_MAX));
+static BoolOption phaseModel("phaseModel",
+                             "Skip the model counter's SAT search where the saved phases satisfy the component\n",
+                             "MAIN", false);
 static BoolOption pre("pre", "Shrink the formula before counting, keeping the count exact\n", "MAIN", false);
 static StringOption vh("vh", "Heuristic implemented: VSADS, VSIDS, DLCS, JW-TS, MOM\n", "MAIN", "VSADS");
 static StringOption ph("ph", "Heuristic implemented: TRUE, FALSE, POLARITY, OCCURRENCE\n", "MAIN", "TRUE");
@@ -114,6 +117,11 @@ MAIN OPTIONS:
   -pre, -no-pre                           (default: off)
 
         Shrink the formula before counting, keeping the count exact
+
+
+  -phaseModel, -no-phaseModel             (default: off)
+
+        Skip the model counter's SAT search where the saved phases satisfy the component
 
 
   -eqs, -no-eqs                           (default: on)

@@ -357,6 +357,71 @@ TEST(Solver, FalseAssumptionAnswersFalseButKeepsOk) {
     EXPECT_EQ(s.model.size(), 4);
 }
 
+TEST(Solver, SolveUpToDecisionsStopsAtTheAssumptionLevel) {
+    Solver s;
+    // 1 forces 3; 2, 4 and 6 are left for decisions.
+    load(s, 6, {{-1, 3}, {2, 4, 6}, {-2, -4}, {-3, -5}});
+    uint64_t conflicts = s.conflicts;
+    s.assumptions.push(lit(1));
+    EXPECT_TRUE(s.solveUpToDecisions());
+    EXPECT_EQ(s.decisionLevel(), 1);
+    EXPECT_EQ(s.value(lit(3)), l_True);
+    EXPECT_EQ(s.value(lit(-5)), l_True);  // propagated at the assumption's level
+    EXPECT_EQ(s.value(lit(2)), l_Undef);
+    EXPECT_EQ(s.conflicts, conflicts);
+
+    // The full search goes on from there, and ends at the same level.
+    EXPECT_TRUE(s.solveWithAssumptions());
+    EXPECT_EQ(s.decisionLevel(), 1);
+
+    // Conflicting assumptions answer false, as the full search does, and
+    // leave the solver usable.
+    Solver conflict;
+    load(conflict, 3, {{-1, 2}, {-1, -2}, {3}});
+    conflict.assumptions.push(lit(1));
+    EXPECT_FALSE(conflict.solveUpToDecisions());
+    EXPECT_TRUE(conflict.ok);
+    // A false assumption reached only after a conflict was learnt from.
+    Solver learnt;
+    load(learnt, 3, {{-1, 2}, {-1, -2}});
+    learnt.assumptions.push(lit(3));
+    learnt.assumptions.push(lit(1));
+    EXPECT_FALSE(learnt.solveUpToDecisions());
+
+    // Stopping leaves nothing behind: the next full search runs to its end.
+    Solver again;
+    load(again, 4, {{1, 2}, {3, 4}});
+    EXPECT_TRUE(again.solveUpToDecisions());
+    again.setNeedModel(true);
+    EXPECT_EQ(again.solve_(false, 0), l_True);
+    EXPECT_EQ(again.model.size(), 4);
+}
+
+TEST(Solver, SavePhasesOfModelKeepsWhatDecisionsWouldAssign) {
+    Solver s;
+    load(s, 4, {});
+    s.getPolarity()[0] = 1;  // decided false
+    s.getPolarity()[1] = 1;  // decided false, but insists on true
+    s.getPolarity()[2] = 0;
+    s.setInsistTruePolarity(1, true);
+    EXPECT_EQ(s.decisionLit(0), lit(-1));
+    EXPECT_EQ(s.decisionLit(1), lit(2));
+    EXPECT_EQ(s.decisionLit(2), lit(3));
+    vec<int> vars;
+    for (int v = 0; v < 4; v++) vars.push(v);
+    s.savePhasesOfModel(vars);
+    // What a search deciding every variable would save, as cancelUntil does.
+    EXPECT_EQ(s.getPolarity()[0], 1);
+    EXPECT_EQ(s.getPolarity()[1], 0);
+    EXPECT_EQ(s.getPolarity()[2], 0);
+
+    // Once nothing insists, phases stay as they are.
+    s.setInsistTruePolarity(1, false);
+    s.getPolarity()[1] = 1;
+    s.savePhasesOfModel(vars);
+    EXPECT_EQ(s.getPolarity()[1], 1);
+}
+
 TEST(Solver, LevelZeroRefutationClearsOk) {
     Solver s;
     load(s, 2, {{1, 2}, {1, -2}, {-1, 2}, {-1, -2}});
