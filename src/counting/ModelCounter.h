@@ -56,9 +56,7 @@ private:
     vec<T> litCount;      // weightLit as counts, per literal code
     vec<T> varCount;      // getWeightVar, per variable
     unsigned countPrecision = 0;  // float precision litCount and varCount were made with
-    bool optPhaseModel = false;     // try the saved phases as a model before each search
-    vec<uint32_t> clauseStamp;      // per clause: visited by the current phasesSatisfy
-    uint32_t clauseStampNow = 0;
+    bool optPhaseModel = false;  // try the saved phases as a model before each search
 
     // Scratch of one depth of the recursion, reused by every call at that
     // depth so that a node allocates nothing once the depths were visited.
@@ -180,7 +178,8 @@ public:
         f.units.clear();
         f.freeVar.clear();
         s.rebuildWithConnectedComponent(setOfVar);
-        if (!solveComponent(setOfVar)) return T(0);
+        bool tryPhases = optPhaseModel && s.decisionsFollowPhases();
+        if (tryPhases ? !s.solveUpToDecisions() : !s.solveWithAssumptions()) return T(0);
 
         s.collectUnit(setOfVar, f.units);
         occManager->preUpdate(f.units);
@@ -189,8 +188,15 @@ public:
         f.touched.clear();
         f.present.clear();
         // The touched clauses are only needed for cache keys.
-        int nbComponent = occManager->computeConnectedComponent(f.components, setOfVar, f.freeVar, f.present,
-                                                                optCached ? &f.touched : nullptr);
+        ListPool<int>* touched = optCached ? &f.touched : nullptr;
+        int nbComponent = -1;
+        if (tryPhases) {
+            nbComponent = store->computeConnectedComponentIfSatisfied(f.components, setOfVar, f.freeVar, f.present,
+                                                                       touched, s.getPolarity());
+            if (nbComponent < 0 && !searchAfterPhases(setOfVar, f.units)) return T(0);
+        }
+        if (nbComponent < 0)
+            nbComponent = occManager->computeConnectedComponent(f.components, setOfVar, f.freeVar, f.present, touched);
 
         T ret = 1;
         if (nbComponent > 1) nbSplit += nbComponent;
@@ -331,65 +337,36 @@ public:
     }
 
 private:
-    // Whether the component setOfVar has a model under the assumptions.
-    // With optPhaseModel the assumptions are propagated first and the saved
-    // phases tried: when they satisfy every open clause of the component,
-    // they are a model and the search is skipped. The search would have
-    // found that same model without a conflict (each of its decisions and
-    // propagations agrees with it), so it is skipped with the same units,
-    // phases and activities; only the watch lists, which such a search
-    // reorders, stay as they were, and through them a later conflict may be
-    // analysed differently. Almost every search of the model counter is
-    // conflict-free, and about four in five are skipped on the competition
-    // files.
-    bool solveComponent(vec<int>& setOfVar) {
-        if (!optPhaseModel) return s.solveWithAssumptions();
-        if (!s.solveUpToDecisions()) return false;
-        if (phasesSatisfy(setOfVar)) {
-            s.savePhasesOfModel(setOfVar);
-            return true;
+    // With optPhaseModel the search stops where it would make its first
+    // decision, and the saved phases are tried as a model of the component:
+    // every clause it leaves open must have an open literal that a decision
+    // would make true. When they are one, a search would decide and
+    // propagate its way to that same model without a conflict, so it is
+    // skipped: the units, phases and activities are those it would leave.
+    // Its one other trace is the order of the watch lists, which it
+    // rearranges: a later conflict may be analysed otherwise, which is why
+    // this is an option. About four searches in five are skipped on the
+    // competition files, where nearly every search is conflict-free.
+    //
+    // The phases are no model: the search runs on from the assumptions.
+    // False when the component has no model, with units cleared and the
+    // manager as the caller left it; otherwise units and the manager follow
+    // what the search added.
+    bool searchAfterPhases(vec<int>& setOfVar, vec<Lit>& units) {
+        int assigned = s.nAssigns();
+        if (!s.solveWithAssumptions()) {
+            occManager->postUpdate(units);
+            units.clear();
+            return false;
         }
-        return s.solveWithAssumptions();
-    }
-
-    // Every clause with an open variable of setOfVar has a true literal or an
-    // open literal that a decision would make true. The manager's lists hold
-    // the clauses the caller's units left unsatisfied.
-    bool phasesSatisfy(vec<int>& setOfVar) {
-        if (++clauseStampNow == 0) {
-            for (int i = 0; i < clauseStamp.size(); i++) clauseStamp[i] = 0;
-            clauseStampNow = 1;
-        }
-        clauseStamp.growTo(store->getNbClause(), 0);
-        uint32_t* seen = clauseStamp;
-        const uint32_t now = clauseStampNow;
-        for (int i = 0; i < setOfVar.size(); i++) {
-            Var v = setOfVar[i];
-            if (!Solver::isUndef(s.value(v))) continue;
-            for (int sg = 0; sg < 2; sg++) {
-                const vec<int>& occ = store->getVecIdxClause(mkLit(v, sg));
-                const int* o = occ;
-                const int* oEnd = o + occ.size();
-                for (; o != oEnd; o++) {
-                    int c = *o;
-                    if (seen[c] == now) continue;
-                    seen[c] = now;
-                    if (!clauseTrueUnderPhases(store->getClause(c))) return false;
-                }
-            }
+        // The trail at the assumption levels only grows (through learnt
+        // units), so the same size means the same units.
+        if (s.nAssigns() != assigned) {
+            occManager->postUpdate(units);
+            s.collectUnit(setOfVar, units);
+            occManager->preUpdate(units);
         }
         return true;
-    }
-
-    bool clauseTrueUnderPhases(const vec<Lit>& cl) {
-        const Lit* l = cl;
-        const Lit* lEnd = l + cl.size();
-        for (; l != lEnd; l++) {
-            lbool val = s.value(*l);
-            if (Solver::isTrue(val)) return true;
-            if (Solver::isUndef(val) && s.decisionLit(var(*l)) == *l) return true;
-        }
-        return false;
     }
 
     // One branch of a decision: assume l, count, weigh, withdraw l.

@@ -103,7 +103,7 @@ bool CnfOccurrenceManager::isSatisfiedClause(vec<Lit>& c) {
 // capacity of nbVar suffices and at the end it lists every variable that got a
 // component number, which is how those numbers are cleared, even for a
 // variable reached outside setOfVar.
-int CnfOccurrenceManager::labelComponents(vec<int>& setOfVar, bool recordTouched) {
+int CnfOccurrenceManager::labelComponents(vec<int>& setOfVar, bool recordTouched, const char* phases) {
     // A fresh stamp marks the clauses this call visits: nothing to clear.
     if (++visitNow == 0) {
         for (int c = 0; c < visitStamp.size(); c++) visitStamp[c] = 0;
@@ -155,12 +155,31 @@ int CnfOccurrenceManager::labelComponents(vec<int>& setOfVar, bool recordTouched
                     const vec<Lit>& cl = cls[c];
                     const Lit* l = cl;
                     const Lit* lEnd = l + cl.size();
+                    if (phases == nullptr) {
+                        for (; l != lEnd; l++) {
+                            Var w = var(*l);
+                            if (component[w] == 0) {
+                                queue[queued++] = w;
+                                component[w] = k;
+                            }
+                        }
+                        continue;
+                    }
+                    // The clause is unsatisfied (it is in an open variable's
+                    // list): an open literal must be true under phases.
+                    bool satisfied = false;
                     for (; l != lEnd; l++) {
                         Var w = var(*l);
-                        if (component[w] == 0) {
+                        int cw = component[w];
+                        if (cw == 0) {
                             queue[queued++] = w;
                             component[w] = k;
                         }
+                        satisfied |= cw != kAssigned && phases[w] == (char)sign(*l);
+                    }
+                    if (!satisfied) {
+                        tmpVecVar.setSize_(queued);
+                        return -1;
                     }
                 }
             }
@@ -182,7 +201,17 @@ int CnfOccurrenceManager::labelComponents(vec<int>& setOfVar, bool recordTouched
 // Results follow setOfVar order, not traversal order.
 int CnfOccurrenceManager::computeConnectedComponent(ListPool<int>& varCo, vec<int>& setOfVar, vec<int>& freeVar,
                                                     vec<int>& notFreeVar, ListPool<int>* touchedClauses) {
-    int nbComponent = labelComponents(setOfVar, touchedClauses != nullptr);
+    return computeConnectedComponentIfSatisfied(varCo, setOfVar, freeVar, notFreeVar, touchedClauses, nullptr);
+}
+
+int CnfOccurrenceManager::computeConnectedComponentIfSatisfied(ListPool<int>& varCo, vec<int>& setOfVar,
+                                                              vec<int>& freeVar, vec<int>& notFreeVar,
+                                                              ListPool<int>* touchedClauses, const char* phases) {
+    int nbComponent = labelComponents(setOfVar, touchedClauses != nullptr, phases);
+    if (nbComponent < 0) {
+        for (int i = 0; i < tmpVecVar.size(); i++) idxComponent[tmpVecVar[i]] = 0;
+        return -1;
+    }
     freeVar.clear();
     int base = varCo.size();
     for (int i = 0; i < nbComponent; i++) varCo.push();

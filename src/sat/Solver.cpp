@@ -409,7 +409,8 @@ Lit Solver::pickBranchLit() {
         if (order_heap.empty()) return lit_Undef;
         next = order_heap.removeMin();
     }
-    return decisionLit(next);
+    if (insistTruePolarity[next]) return mkLit(next, false);
+    return mkLit(next, polarity[next] != 0);
 }
 
 bool Solver::solveUpToDecisions() {
@@ -421,15 +422,6 @@ bool Solver::solveUpToDecisions() {
     bool stopped = stoppedAtDecision;
     stoppedAtDecision = false;
     return stopped || status == l_True;
-}
-
-void Solver::savePhasesOfModel(const vec<int>& vars) {
-    // Elsewhere a decision assigns the saved phase, which stays as it is.
-    if (phase_saving < 2 || nbInsistTrue == 0) return;
-    for (int i = 0; i < vars.size(); i++) {
-        Var v = vars[i];
-        if (isUndef(value(v)) && decision[v]) polarity[v] = sign(decisionLit(v));
-    }
 }
 
 void Solver::rebuildOrderHeap() {

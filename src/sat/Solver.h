@@ -41,11 +41,9 @@ public:
     // decision, and stops there with the trail at the last assumption's
     // level. False when the search answers unsatisfiable before that point.
     bool solveUpToDecisions();
-    // The literal a decision on v would assign.
-    Lit decisionLit(Var v) const { return insistTruePolarity[v] ? mkLit(v, false) : mkLit(v, polarity[v] != 0); }
-    // Saves, as a search that decided the open variables of vars to their
-    // decision literals would have, those literals as the phases.
-    void savePhasesOfModel(const vec<int>& vars);
+    // Every decision assigns the saved phase (no variable insists on true),
+    // so that a search without conflict leaves the phases as they are.
+    bool decisionsFollowPhases() const { return nbInsistTrue == 0; }
 
     // ---- Services for the counters ----
     void rebuildWithConnectedComponent(vec<int>& vars) {

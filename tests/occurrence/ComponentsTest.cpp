@@ -203,3 +203,78 @@ TEST(Components, AgreeWithUnionFind) {
         m.postUpdate(units);
     }
 }
+
+// The split under phases: made, and the same as without them, exactly when
+// every unsatisfied clause with an open variable has an open literal true
+// under the phases; otherwise -1, with the outputs and the marks left alone.
+TEST(Components, SplitIfPhasesSatisfyAgreesWithAClauseByClauseCheck) {
+    std::mt19937 rng(4242);
+    int made = 0, refused = 0;
+    for (int round = 0; round < 400; round++) {
+        int nbVar = 1 + rng() % 9;
+        int nbClause = rng() % 10;
+        vec<vec<Lit> > cls;
+        for (int c = 0; c < nbClause; c++) {
+            cls.push();
+            int size = 1 + rng() % 4;
+            for (int k = 0; k < size; k++) cls.last().push(toLit(rng() % (2 * nbVar)));
+        }
+        DynamicOccurrenceManager m(cls, nbVar);
+
+        std::vector<int> value(nbVar, -1);
+        vec<Lit> units;
+        vec<char> phases;
+        for (int v = 0; v < nbVar; v++) {
+            phases.push(rng() % 2);
+            if (rng() % 3 == 0) {
+                bool neg = rng() % 2;
+                units.push(mkLit(v, neg));
+                value[v] = !neg;
+            }
+        }
+        m.preUpdate(units);
+
+        bool satisfied = true;
+        for (int c = 0; c < nbClause; c++) {
+            bool sat = false, open = false, phaseTrue = false;
+            for (int k = 0; k < cls[c].size(); k++) {
+                Lit l = cls[c][k];
+                if (value[var(l)] < 0) {
+                    open = true;
+                    phaseTrue |= phases[var(l)] == (char)sign(l);
+                } else if (value[var(l)] == (int)!sign(l))
+                    sat = true;
+            }
+            if (!sat && open && !phaseTrue) satisfied = false;
+        }
+
+        vec<int> set;
+        for (int v = 0; v < nbVar; v++) set.push(v);
+        std::shuffle((int*)set, (int*)set + set.size(), rng);
+        Split plain = split(m, set);
+
+        ListPool<int> varCo, touched;
+        vec<int> freeVar, notFreeVar;
+        makeInts(freeVar, {7});
+        int n = m.computeConnectedComponentIfSatisfied(varCo, set, freeVar, notFreeVar, &touched, phases);
+        if (!satisfied) {
+            refused++;
+            EXPECT_EQ(n, -1) << "round " << round;
+            EXPECT_EQ(varCo.size(), 0);
+            EXPECT_EQ(touched.size(), 0);
+            EXPECT_EQ(toStd(freeVar), std::vector<int>{7});
+            EXPECT_EQ(notFreeVar.size(), 0);
+        } else {
+            made++;
+            Split r;
+            r.n = n;
+            for (int i = 0; i < varCo.size(); i++) r.comps.push_back(toStd(varCo[i]));
+            r.freeVar = toStd(freeVar);
+            r.notFreeVar = toStd(notFreeVar);
+            EXPECT_EQ(r, plain) << "round " << round;
+        }
+        EXPECT_EQ(split(m, set), plain) << "round " << round;  // no mark survives either way
+    }
+    EXPECT_GT(made, 50);
+    EXPECT_GT(refused, 50);
+}

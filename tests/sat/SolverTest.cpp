@@ -397,29 +397,18 @@ TEST(Solver, SolveUpToDecisionsStopsAtTheAssumptionLevel) {
     EXPECT_EQ(again.model.size(), 4);
 }
 
-TEST(Solver, SavePhasesOfModelKeepsWhatDecisionsWouldAssign) {
+TEST(Solver, DecisionsFollowPhasesUnlessAVariableInsists) {
     Solver s;
-    load(s, 4, {});
-    s.getPolarity()[0] = 1;  // decided false
-    s.getPolarity()[1] = 1;  // decided false, but insists on true
-    s.getPolarity()[2] = 0;
+    load(s, 3, {});
+    EXPECT_TRUE(s.decisionsFollowPhases());
     s.setInsistTruePolarity(1, true);
-    EXPECT_EQ(s.decisionLit(0), lit(-1));
-    EXPECT_EQ(s.decisionLit(1), lit(2));
-    EXPECT_EQ(s.decisionLit(2), lit(3));
-    vec<int> vars;
-    for (int v = 0; v < 4; v++) vars.push(v);
-    s.savePhasesOfModel(vars);
-    // What a search deciding every variable would save, as cancelUntil does.
-    EXPECT_EQ(s.getPolarity()[0], 1);
-    EXPECT_EQ(s.getPolarity()[1], 0);
-    EXPECT_EQ(s.getPolarity()[2], 0);
-
-    // Once nothing insists, phases stay as they are.
+    s.setInsistTruePolarity(1, true);  // set twice, counted once
+    s.setInsistTruePolarity(2, true);
+    EXPECT_FALSE(s.decisionsFollowPhases());
     s.setInsistTruePolarity(1, false);
-    s.getPolarity()[1] = 1;
-    s.savePhasesOfModel(vars);
-    EXPECT_EQ(s.getPolarity()[1], 1);
+    EXPECT_FALSE(s.decisionsFollowPhases());
+    s.setInsistTruePolarity(2, false);
+    EXPECT_TRUE(s.decisionsFollowPhases());
 }
 
 TEST(Solver, LevelZeroRefutationClearsOk) {
