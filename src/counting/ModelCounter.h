@@ -177,8 +177,11 @@ public:
         Frame& f = frames.at(depth);
         f.units.clear();
         f.freeVar.clear();
-        s.rebuildWithConnectedComponent(setOfVar);
+        // Up to its first decision the search does not read the decision
+        // heap, so with optPhaseModel it is built only for a search that goes
+        // beyond (searchAfterPhases).
         bool tryPhases = optPhaseModel && s.decisionsFollowPhases();
+        if (!tryPhases) s.rebuildWithConnectedComponent(setOfVar);
         if (tryPhases ? !s.solveUpToDecisions() : !s.solveWithAssumptions()) return T(0);
 
         s.collectUnit(setOfVar, f.units);
@@ -354,6 +357,7 @@ private:
     // what the search added.
     bool searchAfterPhases(vec<int>& setOfVar, vec<Lit>& units) {
         int assigned = s.nAssigns();
+        s.rebuildWithConnectedComponent(setOfVar);
         if (!s.solveWithAssumptions()) {
             occManager->postUpdate(units);
             units.clear();

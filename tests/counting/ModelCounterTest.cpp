@@ -37,14 +37,14 @@ void checkRandom(WeightKind wk, bool allProjected, unsigned seed, int rounds) {
 }  // namespace
 
 TEST(ModelCounter, AllProjectedMatchesBruteForce) {
-    checkRandom<IntegerCount>(WeightKind::None, true, 1, 150);
-    checkRandom<IntegerCount>(WeightKind::Integer, true, 2, 100);
-    checkRandom<FloatCount>(WeightKind::Fraction, true, 3, 100);
+    checkRandom<IntegerCount>(WeightKind::None, true, 1, 185);
+    checkRandom<IntegerCount>(WeightKind::Integer, true, 2, 125);
+    checkRandom<FloatCount>(WeightKind::Fraction, true, 3, 125);
 }
 
 TEST(ModelCounter, SubsetProjectedMatchesBruteForce) {
-    checkRandom<IntegerCount>(WeightKind::None, false, 4, 150);
-    checkRandom<FloatCount>(WeightKind::Fraction, false, 5, 100);
+    checkRandom<IntegerCount>(WeightKind::None, false, 4, 185);
+    checkRandom<FloatCount>(WeightKind::Fraction, false, 5, 125);
 }
 
 TEST(ModelCounter, AssumptionsInsideTheSetCountAsWeightedUnits) {
@@ -96,4 +96,22 @@ TEST(ModelCounter, RepeatedComponentIsAnsweredFromTheCache) {
     EXPECT_EQ(run(true, withCache), bruteForceCount<IntegerCount>(in));
     EXPECT_EQ(run(false, withoutCache), bruteForceCount<IntegerCount>(in));
     EXPECT_LT(withCache, withoutCache);
+}
+
+TEST(ModelCounter, SavedPhasesAreAModelOnlyThroughOpenLiterals) {
+    // x1 true leaves the four clauses over x2 and x3, which no assignment
+    // satisfies, and unit propagation sees nothing. The phases of the first
+    // model (x1 false) make the clauses' false literal -x1 "true": taking it
+    // for a true one would count x1 true as well.
+    Instance in;
+    in.nbVar = 3;
+    in.clauses = {{-1, 2, 3}, {-1, 2, -3}, {-1, -2, 3}, {-1, -2, -3}};
+    in.projected = {true, false, false};
+    in.weights = {2, 3, 1, 1, 1, 1};
+    for (const Config& cfg : allConfigs()) {
+        CounterInput input(in, cfg);
+        auto mc = makeModelCounter<IntegerCount>(input);
+        EXPECT_EQ(countAll(*mc, in.nbVar), IntegerCount(3)) << cfg.name;
+        EXPECT_EQ(countAll(*mc, in.nbVar, {mkLit(0)}), IntegerCount(0)) << cfg.name;
+    }
 }
