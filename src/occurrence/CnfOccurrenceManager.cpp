@@ -103,7 +103,8 @@ bool CnfOccurrenceManager::isSatisfiedClause(vec<Lit>& c) {
 // capacity of nbVar suffices and at the end it lists every variable that got a
 // component number, which is how those numbers are cleared, even for a
 // variable reached outside setOfVar.
-int CnfOccurrenceManager::labelComponents(vec<int>& setOfVar, bool recordTouched, const char* phases) {
+template <bool kPhases>
+__attribute__((noinline)) int CnfOccurrenceManager::labelComponents(vec<int>& setOfVar, bool recordTouched, const char* phases) {
     // A fresh stamp marks the clauses this call visits: nothing to clear.
     if (++visitNow == 0) {
         for (int c = 0; c < visitStamp.size(); c++) visitStamp[c] = 0;
@@ -155,7 +156,7 @@ int CnfOccurrenceManager::labelComponents(vec<int>& setOfVar, bool recordTouched
                     const vec<Lit>& cl = cls[c];
                     const Lit* l = cl;
                     const Lit* lEnd = l + cl.size();
-                    if (phases == nullptr) {
+                    if (!kPhases) {
                         for (; l != lEnd; l++) {
                             Var w = var(*l);
                             if (component[w] == 0) {
@@ -207,7 +208,10 @@ int CnfOccurrenceManager::computeConnectedComponent(ListPool<int>& varCo, vec<in
 int CnfOccurrenceManager::computeConnectedComponentIfSatisfied(ListPool<int>& varCo, vec<int>& setOfVar,
                                                               vec<int>& freeVar, vec<int>& notFreeVar,
                                                               ListPool<int>* touchedClauses, const char* phases) {
-    int nbComponent = labelComponents(setOfVar, touchedClauses != nullptr, phases);
+    // Without phases the split is the hot loop of every node: it is
+    // compiled without the test.
+    int nbComponent = phases != nullptr ? labelComponents<true>(setOfVar, touchedClauses != nullptr, phases)
+                                        : labelComponents<false>(setOfVar, touchedClauses != nullptr, nullptr);
     if (nbComponent < 0) {
         for (int i = 0; i < tmpVecVar.size(); i++) idxComponent[tmpVecVar[i]] = 0;
         return -1;

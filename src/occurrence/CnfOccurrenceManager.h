@@ -38,8 +38,9 @@ protected:
     // Numbers the components of setOfVar in idxComponent (tmpVecVar lists
     // every numbered variable) and returns how many there are. With
     // recordTouched, also lists the touched clauses met, with their component.
-    // With phases, returns -1 as soon as it meets a clause that no open
-    // literal satisfies under them.
+    // With kPhases, returns -1 as soon as it meets a clause that no open
+    // literal satisfies under phases.
+    template <bool kPhases>
     int labelComponents(vec<int>& setOfVar, bool recordTouched, const char* phases);
 
 public:

@@ -413,15 +413,17 @@ Lit Solver::pickBranchLit() {
     return mkLit(next, polarity[next] != 0);
 }
 
+// A fresh stamp that no variable carries leaves the search nothing to
+// decide: it establishes the assumptions, propagates, learns from what
+// conflicts, and where it would decide it finds no candidate and answers
+// true, with the trail at the last assumption's level. The heap is emptied
+// so that no stale entry is picked; the next rebuildWithConnectedComponent
+// refills it.
 bool Solver::solveUpToDecisions() {
+    newHeapStamp();
+    order_heap.clear();
     budgetOff();
-    stopAtFirstDecision = true;
-    stoppedAtDecision = false;
-    lbool status = solve_(false, 0);
-    stopAtFirstDecision = false;
-    bool stopped = stoppedAtDecision;
-    stoppedAtDecision = false;
-    return stopped || status == l_True;
+    return solve_(false, 0) == l_True;
 }
 
 void Solver::rebuildOrderHeap() {
@@ -535,10 +537,6 @@ lbool Solver::search(int nof_conflicts) {
 
             if (next == lit_Undef) {
                 if (static_cast<double>(learnts.size() - nAssigns()) >= max_learnts) reduceDB();
-                if (stopAtFirstDecision) {
-                    stoppedAtDecision = true;
-                    return l_Undef;
-                }
                 next = pickBranchLit();
                 if (next == lit_Undef) return l_True;  // every eligible variable has a value
             }
@@ -579,7 +577,6 @@ lbool Solver::solve_(bool rebuildHeap, int nbConflict) {
     while (nbConflict == 0 || conflicts - start < static_cast<uint64_t>(nbConflict)) {
         double rest_base = luby_restart ? luby(restart_inc, curr_restarts) : std::pow(restart_inc, curr_restarts);
         status = search(nbConflict != 0 ? nbConflict : static_cast<int>(rest_base * restart_first));
-        if (stoppedAtDecision) break;
         if (withinBudget()) {
             curr_restarts++;
             if (status == l_Undef) continue;

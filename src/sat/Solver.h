@@ -47,7 +47,7 @@ public:
 
     // ---- Services for the counters ----
     void rebuildWithConnectedComponent(vec<int>& vars) {
-        stampInTheHeap++;
+        newHeapStamp();
         for (int i = 0; i < vars.size(); i++) inTheHeap[vars[i]] = stampInTheHeap;
         order_heap.build(vars);
     }
@@ -229,15 +229,22 @@ public:
     vec<bool> insistTruePolarity;
     int nbInsistTrue = 0;  // variables whose insistTruePolarity is set
     bool needModel;
-    vec<int> inTheHeap;  // stamp of the last component holding the variable
-    int stampInTheHeap;  // only variables with this stamp may be decided
+    vec<unsigned> inTheHeap;  // stamp of the last component holding the variable
+    unsigned stampInTheHeap;  // only variables with this stamp may be decided (0: all, before any component)
+    // A stamp no variable carries yet. Stamps are counted per node of the
+    // counters, so they wrap on very long runs: then every old stamp is
+    // cleared, lest a variable of a long-gone component become a candidate.
+    void newHeapStamp() {
+        if (++stampInTheHeap == 0) {
+            for (int i = 0; i < inTheHeap.size(); i++) inTheHeap[i] = 0;
+            stampInTheHeap = 1;
+        }
+    }
     // Set by a caller that rebuilds the decision heap before every solve
     // (rebuildWithConnectedComponent): backtracking outside a search then
     // leaves the heap alone, since nothing reads it before that rebuild.
     bool heapRebuiltBeforeSolve;
     bool searching;  // inside solve_'s search loop
-    bool stopAtFirstDecision = false;  // solveUpToDecisions in progress
-    bool stoppedAtDecision = false;    // the search returned before its first decision
 
 private:
     Solver(const Solver&) = delete;

@@ -302,6 +302,18 @@ TEST(Solver, StampedComponentRestrictsDecisions) {
     for (int v = 0; v < 6; v++) EXPECT_EQ(s.model[v], l_Undef);
     EXPECT_EQ(s.solve_(true, 0), l_True);
     EXPECT_EQ(s.order_heap.size(), 0);
+
+    // When the stamps wrap, the old ones are cleared: a variable stamped
+    // long ago must not become a candidate of a fresh component.
+    s.stampInTheHeap = ~0u;
+    s.inTheHeap[4] = 1;
+    vec<int> other;
+    other.push(3);
+    s.rebuildWithConnectedComponent(other);
+    EXPECT_EQ(s.stampInTheHeap, 1u);
+    EXPECT_EQ(s.inTheHeap[3], 1u);
+    EXPECT_EQ(s.inTheHeap[4], 0u);
+    EXPECT_EQ(s.order_heap.size(), 1);
 }
 
 TEST(Solver, AssumptionLevelsAfterSatisfiableAnswer) {
