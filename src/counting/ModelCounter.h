@@ -192,14 +192,14 @@ public:
         f.present.clear();
         // The touched clauses are only needed for cache keys.
         ListPool<int>* touched = optCached ? &f.touched : nullptr;
-        int nbComponent = -1;
+        int nbComponent;
+        bool phasesSatisfy = true;
         if (tryPhases) {
-            nbComponent = store->computeConnectedComponentIfSatisfied(f.components, setOfVar, f.freeVar, f.present,
-                                                                       touched, s.getPolarity());
-            if (nbComponent < 0 && !searchAfterPhases(setOfVar, f.units)) return T(0);
-        }
-        if (nbComponent < 0)
+            nbComponent = store->computeConnectedComponentUnderPhases(f.components, setOfVar, f.freeVar, f.present,
+                                                                       touched, s.getPolarity(), &phasesSatisfy);
+        } else
             nbComponent = occManager->computeConnectedComponent(f.components, setOfVar, f.freeVar, f.present, touched);
+        if (!phasesSatisfy && !searchAfterPhases(setOfVar, f, nbComponent)) return T(0);
 
         T ret = 1;
         if (nbComponent > 1) nbSplit += nbComponent;
@@ -352,24 +352,30 @@ private:
     // competition files, where nearly every search is conflict-free.
     //
     // The phases are no model: the search runs on from the assumptions.
-    // False when the component has no model, with units cleared and the
-    // manager as the caller left it; otherwise units and the manager follow
-    // what the search added.
-    bool searchAfterPhases(vec<int>& setOfVar, vec<Lit>& units) {
+    // False when the component has no model, with f's units and free
+    // variables cleared and the manager as the caller left it. Otherwise the
+    // split stands, unless the search learnt units: then the manager takes
+    // them and the split is made again.
+    bool searchAfterPhases(vec<int>& setOfVar, Frame& f, int& nbComponent) {
         int assigned = s.nAssigns();
         s.rebuildWithConnectedComponent(setOfVar);
         if (!s.solveWithAssumptions()) {
-            occManager->postUpdate(units);
-            units.clear();
+            occManager->postUpdate(f.units);
+            f.units.clear();
+            f.freeVar.clear();
             return false;
         }
         // The trail at the assumption levels only grows (through learnt
         // units), so the same size means the same units.
-        if (s.nAssigns() != assigned) {
-            occManager->postUpdate(units);
-            s.collectUnit(setOfVar, units);
-            occManager->preUpdate(units);
-        }
+        if (s.nAssigns() == assigned) return true;
+        occManager->postUpdate(f.units);
+        s.collectUnit(setOfVar, f.units);
+        occManager->preUpdate(f.units);
+        f.components.clear();
+        f.touched.clear();
+        f.present.clear();
+        nbComponent = occManager->computeConnectedComponent(f.components, setOfVar, f.freeVar, f.present,
+                                                            optCached ? &f.touched : nullptr);
         return true;
     }
 

@@ -104,7 +104,8 @@ bool CnfOccurrenceManager::isSatisfiedClause(vec<Lit>& c) {
 // component number, which is how those numbers are cleared, even for a
 // variable reached outside setOfVar.
 template <bool kPhases>
-__attribute__((noinline)) int CnfOccurrenceManager::labelComponents(vec<int>& setOfVar, bool recordTouched, const char* phases) {
+__attribute__((noinline)) int CnfOccurrenceManager::labelComponents(vec<int>& setOfVar, bool recordTouched,
+                                                                    const char* phases, bool* phasesSatisfy) {
     // A fresh stamp marks the clauses this call visits: nothing to clear.
     if (++visitNow == 0) {
         for (int c = 0; c < visitStamp.size(); c++) visitStamp[c] = 0;
@@ -178,10 +179,7 @@ __attribute__((noinline)) int CnfOccurrenceManager::labelComponents(vec<int>& se
                         }
                         satisfied |= cw != kAssigned && phases[w] == (char)sign(*l);
                     }
-                    if (!satisfied) {
-                        tmpVecVar.setSize_(queued);
-                        return -1;
-                    }
+                    *phasesSatisfy &= satisfied;
                 }
             }
         }
@@ -202,20 +200,23 @@ __attribute__((noinline)) int CnfOccurrenceManager::labelComponents(vec<int>& se
 // Results follow setOfVar order, not traversal order.
 int CnfOccurrenceManager::computeConnectedComponent(ListPool<int>& varCo, vec<int>& setOfVar, vec<int>& freeVar,
                                                     vec<int>& notFreeVar, ListPool<int>* touchedClauses) {
-    return computeConnectedComponentIfSatisfied(varCo, setOfVar, freeVar, notFreeVar, touchedClauses, nullptr);
+    return computeConnectedComponentUnderPhases(varCo, setOfVar, freeVar, notFreeVar, touchedClauses, nullptr,
+                                                nullptr);
 }
 
-int CnfOccurrenceManager::computeConnectedComponentIfSatisfied(ListPool<int>& varCo, vec<int>& setOfVar,
+int CnfOccurrenceManager::computeConnectedComponentUnderPhases(ListPool<int>& varCo, vec<int>& setOfVar,
                                                               vec<int>& freeVar, vec<int>& notFreeVar,
-                                                              ListPool<int>* touchedClauses, const char* phases) {
+                                                              ListPool<int>* touchedClauses, const char* phases,
+                                                              bool* phasesSatisfy) {
     // Without phases the split is the hot loop of every node: it is
     // compiled without the test.
-    int nbComponent = phases != nullptr ? labelComponents<true>(setOfVar, touchedClauses != nullptr, phases)
-                                        : labelComponents<false>(setOfVar, touchedClauses != nullptr, nullptr);
-    if (nbComponent < 0) {
-        for (int i = 0; i < tmpVecVar.size(); i++) idxComponent[tmpVecVar[i]] = 0;
-        return -1;
-    }
+    bool record = touchedClauses != nullptr;
+    int nbComponent;
+    if (phases != nullptr) {
+        *phasesSatisfy = true;
+        nbComponent = labelComponents<true>(setOfVar, record, phases, phasesSatisfy);
+    } else
+        nbComponent = labelComponents<false>(setOfVar, record, nullptr, nullptr);
     freeVar.clear();
     int base = varCo.size();
     for (int i = 0; i < nbComponent; i++) varCo.push();

@@ -38,10 +38,10 @@ protected:
     // Numbers the components of setOfVar in idxComponent (tmpVecVar lists
     // every numbered variable) and returns how many there are. With
     // recordTouched, also lists the touched clauses met, with their component.
-    // With kPhases, returns -1 as soon as it meets a clause that no open
-    // literal satisfies under phases.
+    // With kPhases, also clears *phasesSatisfy on meeting a clause that no
+    // open literal satisfies under phases.
     template <bool kPhases>
-    int labelComponents(vec<int>& setOfVar, bool recordTouched, const char* phases);
+    int labelComponents(vec<int>& setOfVar, bool recordTouched, const char* phases, bool* phasesSatisfy);
 
 public:
     CnfOccurrenceManager(int nbClause, int nbVar, int maxSizeClause);
@@ -80,14 +80,14 @@ public:
                                   vec<int>& notFreeVar) override;
     int computeConnectedComponent(ListPool<int>& varCo, vec<int>& setOfVar, vec<int>& freeVar, vec<int>& notFreeVar,
                                   ListPool<int>* touchedClauses) override;
-    // The same split, made only when the open variables, valued by phases
-    // (per variable: 1 for false, 0 for true), satisfy every unsatisfied
-    // clause met. Otherwise returns -1 and leaves the outputs as they were.
-    // The walk meets every unsatisfied clause with an open variable of
-    // setOfVar, so the test costs little more than the split.
-    int computeConnectedComponentIfSatisfied(ListPool<int>& varCo, vec<int>& setOfVar, vec<int>& freeVar,
+    // The same split, which with phases (per variable: 1 for false, 0 for
+    // true) also tells in *phasesSatisfy whether the open variables, valued
+    // by them, satisfy every unsatisfied clause met. The walk meets every
+    // unsatisfied clause with an open variable of setOfVar, so the test costs
+    // little more than the split.
+    int computeConnectedComponentUnderPhases(ListPool<int>& varCo, vec<int>& setOfVar, vec<int>& freeVar,
                                              vec<int>& notFreeVar, ListPool<int>* touchedClauses,
-                                             const char* phases);
+                                             const char* phases, bool* phasesSatisfy);
 
     void showOccurenceList() override;
     void showFormula() override;

@@ -204,12 +204,12 @@ TEST(Components, AgreeWithUnionFind) {
     }
 }
 
-// The split under phases: made, and the same as without them, exactly when
-// every unsatisfied clause with an open variable has an open literal true
-// under the phases; otherwise -1, with the outputs and the marks left alone.
-TEST(Components, SplitIfPhasesSatisfyAgreesWithAClauseByClauseCheck) {
+// The split under phases is the plain split, and tells whether every
+// unsatisfied clause with an open variable has an open literal true under
+// the phases.
+TEST(Components, SplitUnderPhasesTellsWhetherThePhasesSatisfyTheClauses) {
     std::mt19937 rng(4242);
-    int made = 0, refused = 0;
+    int satisfiedRounds = 0, unsatisfiedRounds = 0;
     for (int round = 0; round < 400; round++) {
         int nbVar = 1 + rng() % 9;
         int nbClause = rng() % 10;
@@ -234,7 +234,7 @@ TEST(Components, SplitIfPhasesSatisfyAgreesWithAClauseByClauseCheck) {
         }
         m.preUpdate(units);
 
-        bool satisfied = true;
+        bool expected = true;
         for (int c = 0; c < nbClause; c++) {
             bool sat = false, open = false, phaseTrue = false;
             for (int k = 0; k < cls[c].size(); k++) {
@@ -245,8 +245,9 @@ TEST(Components, SplitIfPhasesSatisfyAgreesWithAClauseByClauseCheck) {
                 } else if (value[var(l)] == (int)!sign(l))
                     sat = true;
             }
-            if (!sat && open && !phaseTrue) satisfied = false;
+            if (!sat && open && !phaseTrue) expected = false;
         }
+        (expected ? satisfiedRounds : unsatisfiedRounds)++;
 
         vec<int> set;
         for (int v = 0; v < nbVar; v++) set.push(v);
@@ -255,26 +256,17 @@ TEST(Components, SplitIfPhasesSatisfyAgreesWithAClauseByClauseCheck) {
 
         ListPool<int> varCo, touched;
         vec<int> freeVar, notFreeVar;
-        makeInts(freeVar, {7});
-        int n = m.computeConnectedComponentIfSatisfied(varCo, set, freeVar, notFreeVar, &touched, phases);
-        if (!satisfied) {
-            refused++;
-            EXPECT_EQ(n, -1) << "round " << round;
-            EXPECT_EQ(varCo.size(), 0);
-            EXPECT_EQ(touched.size(), 0);
-            EXPECT_EQ(toStd(freeVar), std::vector<int>{7});
-            EXPECT_EQ(notFreeVar.size(), 0);
-        } else {
-            made++;
-            Split r;
-            r.n = n;
-            for (int i = 0; i < varCo.size(); i++) r.comps.push_back(toStd(varCo[i]));
-            r.freeVar = toStd(freeVar);
-            r.notFreeVar = toStd(notFreeVar);
-            EXPECT_EQ(r, plain) << "round " << round;
-        }
-        EXPECT_EQ(split(m, set), plain) << "round " << round;  // no mark survives either way
+        bool satisfied = !expected;
+        Split r;
+        r.n = m.computeConnectedComponentUnderPhases(varCo, set, freeVar, notFreeVar, &touched, phases, &satisfied);
+        for (int i = 0; i < varCo.size(); i++) r.comps.push_back(toStd(varCo[i]));
+        r.freeVar = toStd(freeVar);
+        r.notFreeVar = toStd(notFreeVar);
+        EXPECT_EQ(satisfied, expected) << "round " << round;
+        EXPECT_EQ(r, plain) << "round " << round;
+        EXPECT_EQ(touched.size(), r.n);
+        EXPECT_EQ(split(m, set), plain) << "round " << round;  // no mark survives
     }
-    EXPECT_GT(made, 50);
-    EXPECT_GT(refused, 50);
+    EXPECT_GT(satisfiedRounds, 50);
+    EXPECT_GT(unsatisfiedRounds, 50);
 }
