@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <numeric>
 #include <random>
 
@@ -30,6 +31,37 @@ Split split(OccurrenceManagerInterface& m, vec<int>& setOfVar) {
     r.notFreeVar = toStd(notFreeVar);
     return r;
 }
+
+// A random formula of up to 9 variables and 9 clauses (1 to 4 literals,
+// repeats allowed), in a manager that has taken about a third of the
+// variables as units. value: per variable 1 true, 0 false, -1 open.
+struct RandomResidual {
+    int nbVar;
+    int nbClause;
+    vec<vec<Lit> > cls;
+    vec<Lit> units;
+    std::vector<int> value;
+    std::unique_ptr<DynamicOccurrenceManager> manager;
+
+    explicit RandomResidual(std::mt19937& rng) {
+        nbVar = 1 + rng() % 9;
+        nbClause = rng() % 10;
+        for (int c = 0; c < nbClause; c++) {
+            cls.push();
+            int size = 1 + rng() % 4;
+            for (int k = 0; k < size; k++) cls.last().push(toLit(rng() % (2 * nbVar)));
+        }
+        manager.reset(new DynamicOccurrenceManager(cls, nbVar));
+        value.assign(nbVar, -1);
+        for (int v = 0; v < nbVar; v++)
+            if (rng() % 3 == 0) {
+                bool neg = rng() % 2;
+                units.push(mkLit(v, neg));
+                value[v] = !neg;
+            }
+        manager->preUpdate(units);
+    }
+};
 
 }  // namespace
 
@@ -117,25 +149,11 @@ TEST(Components, SetNotClosedLeavesNoMarks) {
 TEST(Components, AgreeWithUnionFind) {
     std::mt19937 rng(777);
     for (int round = 0; round < 300; round++) {
-        int nbVar = 1 + rng() % 9;
-        int nbClause = rng() % 10;
-        vec<vec<Lit> > cls;
-        for (int c = 0; c < nbClause; c++) {
-            cls.push();
-            int size = 1 + rng() % 4;
-            for (int k = 0; k < size; k++) cls.last().push(toLit(rng() % (2 * nbVar)));
-        }
-        DynamicOccurrenceManager m(cls, nbVar);
-
-        std::vector<int> value(nbVar, -1);
-        vec<Lit> units;
-        for (int v = 0; v < nbVar; v++)
-            if (rng() % 3 == 0) {
-                bool neg = rng() % 2;
-                units.push(mkLit(v, neg));
-                value[v] = !neg;
-            }
-        m.preUpdate(units);
+        RandomResidual rr(rng);
+        int nbVar = rr.nbVar, nbClause = rr.nbClause;
+        const vec<vec<Lit> >& cls = rr.cls;
+        const std::vector<int>& value = rr.value;
+        DynamicOccurrenceManager& m = *rr.manager;
 
         std::vector<int> parent(nbVar), size(nbVar, 1);
         std::iota(parent.begin(), parent.end(), 0);
@@ -200,7 +218,7 @@ TEST(Components, AgreeWithUnionFind) {
             for (int v : comp) again.push(v);
             ASSERT_EQ(split(m, again), (Split{1, {comp}, {}, comp}));
         }
-        m.postUpdate(units);
+        m.postUpdate(rr.units);
     }
 }
 
@@ -211,28 +229,13 @@ TEST(Components, SplitUnderPhasesTellsWhetherThePhasesSatisfyTheClauses) {
     std::mt19937 rng(4242);
     int satisfiedRounds = 0, unsatisfiedRounds = 0;
     for (int round = 0; round < 400; round++) {
-        int nbVar = 1 + rng() % 9;
-        int nbClause = rng() % 10;
-        vec<vec<Lit> > cls;
-        for (int c = 0; c < nbClause; c++) {
-            cls.push();
-            int size = 1 + rng() % 4;
-            for (int k = 0; k < size; k++) cls.last().push(toLit(rng() % (2 * nbVar)));
-        }
-        DynamicOccurrenceManager m(cls, nbVar);
-
-        std::vector<int> value(nbVar, -1);
-        vec<Lit> units;
+        RandomResidual rr(rng);
+        int nbVar = rr.nbVar, nbClause = rr.nbClause;
+        const vec<vec<Lit> >& cls = rr.cls;
+        const std::vector<int>& value = rr.value;
+        DynamicOccurrenceManager& m = *rr.manager;
         vec<char> phases;
-        for (int v = 0; v < nbVar; v++) {
-            phases.push(rng() % 2);
-            if (rng() % 3 == 0) {
-                bool neg = rng() % 2;
-                units.push(mkLit(v, neg));
-                value[v] = !neg;
-            }
-        }
-        m.preUpdate(units);
+        for (int v = 0; v < nbVar; v++) phases.push(rng() % 2);
 
         bool expected = true;
         for (int c = 0; c < nbClause; c++) {
