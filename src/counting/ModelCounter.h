@@ -345,11 +345,13 @@ private:
     // every clause it leaves open must have an open literal that a decision
     // would make true. When they are one, a search would decide and
     // propagate its way to that same model without a conflict, so it is
-    // skipped: the units, phases and activities are those it would leave.
-    // Its one other trace is the order of the watch lists, which it
-    // rearranges: a later conflict may be analysed otherwise, which is why
-    // this is an option. About four searches in five are skipped on the
-    // competition files, where nearly every search is conflict-free.
+    // skipped, and the units, phases and activities are those it would
+    // leave. Not quite everything is: the search rearranges the watch lists
+    // (so a later conflict may be analysed otherwise), and a learnt clause
+    // may make it assign, and save the phase of, a variable outside the
+    // component. That is why this is an option. About four searches in five
+    // are skipped on the competition files, where nearly every search is
+    // conflict-free.
     //
     // The phases are no model: the search runs on from the assumptions.
     // False when the component has no model, with f's units and free
