@@ -104,8 +104,7 @@ bool CnfOccurrenceManager::isSatisfiedClause(vec<Lit>& c) {
 // component number, which is how those numbers are cleared, even for a
 // variable reached outside setOfVar.
 template <bool kPhases>
-__attribute__((noinline)) int CnfOccurrenceManager::labelComponents(vec<int>& setOfVar, bool recordTouched,
-                                                                    const char* phases, bool* phasesSatisfy) {
+int CnfOccurrenceManager::labelComponents(vec<int>& setOfVar, bool recordTouched) {
     // A fresh stamp marks the clauses this call visits: nothing to clear.
     if (++visitNow == 0) {
         for (int c = 0; c < visitStamp.size(); c++) visitStamp[c] = 0;
@@ -127,6 +126,8 @@ __attribute__((noinline)) int CnfOccurrenceManager::labelComponents(vec<int>& se
     int* queue = tmpVecVar;  // room for every variable
     int queued = 0;
     int nbComponent = 0;
+    const char* phases = splitPhases;
+    bool allSatisfied = true;
 
     for (int i = 0; i < setOfVar.size(); i++) {
         Var s = setOfVar[i];
@@ -179,7 +180,7 @@ __attribute__((noinline)) int CnfOccurrenceManager::labelComponents(vec<int>& se
                         }
                         satisfied |= cw != kAssigned && phases[w] == (char)sign(*l);
                     }
-                    *phasesSatisfy &= satisfied;
+                    allSatisfied &= satisfied;
                 }
             }
         }
@@ -194,6 +195,7 @@ __attribute__((noinline)) int CnfOccurrenceManager::labelComponents(vec<int>& se
             nbComponent = k;
     }
     tmpVecVar.setSize_(queued);
+    if (kPhases) phasesSatisfied = allSatisfied;
     return nbComponent;
 }
 
@@ -213,10 +215,11 @@ int CnfOccurrenceManager::computeConnectedComponentUnderPhases(ListPool<int>& va
     bool record = touchedClauses != nullptr;
     int nbComponent;
     if (phases != nullptr) {
-        *phasesSatisfy = true;
-        nbComponent = labelComponents<true>(setOfVar, record, phases, phasesSatisfy);
+        splitPhases = phases;
+        nbComponent = labelComponents<true>(setOfVar, record);
+        *phasesSatisfy = phasesSatisfied;
     } else
-        nbComponent = labelComponents<false>(setOfVar, record, nullptr, nullptr);
+        nbComponent = labelComponents<false>(setOfVar, record);
     freeVar.clear();
     int base = varCo.size();
     for (int i = 0; i < nbComponent; i++) varCo.push();

@@ -38,10 +38,12 @@ protected:
     // Numbers the components of setOfVar in idxComponent (tmpVecVar lists
     // every numbered variable) and returns how many there are. With
     // recordTouched, also lists the touched clauses met, with their component.
-    // With kPhases, also clears *phasesSatisfy on meeting a clause that no
-    // open literal satisfies under phases.
+    // With kPhases, also sets phasesSatisfied: whether every clause met has
+    // an open literal true under splitPhases.
     template <bool kPhases>
-    int labelComponents(vec<int>& setOfVar, bool recordTouched, const char* phases, bool* phasesSatisfy);
+    int labelComponents(vec<int>& setOfVar, bool recordTouched);
+    const char* splitPhases = nullptr;
+    bool phasesSatisfied = true;
 
 public:
     CnfOccurrenceManager(int nbClause, int nbVar, int maxSizeClause);
