@@ -191,15 +191,13 @@ public:
         f.touched.clear();
         f.present.clear();
         // The touched clauses are only needed for cache keys.
+        // Without phases to test, the split leaves phasesSatisfy alone.
         ListPool<int>* touched = optCached ? &f.touched : nullptr;
-        int nbComponent;
         bool phasesSatisfy = true;
-        if (tryPhases) {
-            nbComponent = store->computeConnectedComponentUnderPhases(f.components, setOfVar, f.freeVar, f.present,
-                                                                       touched, s.getPolarity(), &phasesSatisfy);
-        } else
-            nbComponent = occManager->computeConnectedComponent(f.components, setOfVar, f.freeVar, f.present, touched);
-        if (!phasesSatisfy && !searchAfterPhases(setOfVar, f, nbComponent)) return T(0);
+        int nbComponent = store->computeConnectedComponentUnderPhases(
+            f.components, setOfVar, f.freeVar, f.present, touched, tryPhases ? (const char*)s.getPolarity() : nullptr,
+            &phasesSatisfy);
+        if (!phasesSatisfy && !searchAfterPhases(setOfVar, f, touched, nbComponent)) return T(0);
 
         T ret = 1;
         if (nbComponent > 1) nbSplit += nbComponent;
@@ -358,7 +356,7 @@ private:
     // variables cleared and the manager as the caller left it. Otherwise the
     // split stands, unless the search learnt units: then the manager takes
     // them and the split is made again.
-    bool searchAfterPhases(vec<int>& setOfVar, Frame& f, int& nbComponent) {
+    bool searchAfterPhases(vec<int>& setOfVar, Frame& f, ListPool<int>* touched, int& nbComponent) {
         int assigned = s.nAssigns();
         s.rebuildWithConnectedComponent(setOfVar);
         if (!s.solveWithAssumptions()) {
@@ -376,8 +374,7 @@ private:
         f.components.clear();
         f.touched.clear();
         f.present.clear();
-        nbComponent = occManager->computeConnectedComponent(f.components, setOfVar, f.freeVar, f.present,
-                                                            optCached ? &f.touched : nullptr);
+        nbComponent = store->computeConnectedComponent(f.components, setOfVar, f.freeVar, f.present, touched);
         return true;
     }
 

@@ -86,7 +86,8 @@ public:
     // true) also tells in *phasesSatisfy whether the open variables, valued
     // by them, satisfy every unsatisfied clause met. The walk meets every
     // unsatisfied clause with an open variable of setOfVar, so the test costs
-    // little more than the split.
+    // little more than the split. Without phases, *phasesSatisfy is left
+    // as it was.
     int computeConnectedComponentUnderPhases(ListPool<int>& varCo, vec<int>& setOfVar, vec<int>& freeVar,
                                              vec<int>& notFreeVar, ListPool<int>* touchedClauses,
                                              const char* phases, bool* phasesSatisfy);
