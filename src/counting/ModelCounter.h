@@ -67,7 +67,15 @@ private:
         vec<int> priority;         // the caller's priority variables inside one component
         vec<Lit> units;            // output of the call at this depth: literals it fixed
         vec<int> freeVar;          // output of the call at this depth: variables it left free
+        // The decision order of the first branch's search, for the second
+        // branch, which searches the same component (Solver::recordDecisionOrder).
+        vec<int> order;
+        const vec<int>* orderVars = nullptr;  // the list it was recorded over
+        uint64_t orderEpoch = 0;              // the solver's heapEpoch it holds for
+        bool orderReady = false;              // complete, and not walked yet
+        int orderRole = kOrderNone;           // set by the caller for the next call at this depth
     };
+    enum { kOrderNone, kOrderRecord, kOrderReplay };
     DepthFrames<Frame> frames;
 
 public:
@@ -181,8 +189,26 @@ public:
         // heap, so with optPhaseModel it is built only for a search that goes
         // beyond (searchAfterPhases).
         bool tryPhases = optPhaseModel && s.decisionsFollowPhases();
-        if (!tryPhases) s.rebuildWithConnectedComponent(setOfVar);
-        if (tryPhases ? !s.solveUpToDecisions() : !s.solveWithAssumptions()) return T(0);
+        int orderRole = f.orderRole;
+        f.orderRole = kOrderNone;
+        bool replay =
+            orderRole == kOrderReplay && f.orderReady && f.orderVars == &setOfVar && f.orderEpoch == s.heapEpoch;
+        f.orderReady = false;  // a record serves the call right after it, once
+        if (tryPhases) {
+            if (!s.solveUpToDecisions()) return T(0);
+        } else if (replay) {
+            s.replayDecisionOrder(setOfVar, f.order);
+            if (!s.solveWithAssumptions()) return T(0);
+        } else {
+            s.rebuildWithConnectedComponent(setOfVar);
+            uint64_t epoch = s.heapEpoch;
+            if (orderRole == kOrderRecord) s.recordDecisionOrder(f.order);
+            bool sat = s.solveWithAssumptions();
+            f.orderReady = sat && orderRole == kOrderRecord && s.heapEpoch == epoch;
+            f.orderVars = &setOfVar;
+            f.orderEpoch = epoch;
+            if (!sat) return T(0);
+        }
 
         s.collectUnit(setOfVar, f.units);
         occManager->preUpdate(f.units);
@@ -249,7 +275,12 @@ public:
         Lit l = mkLit(v, vs->selectPhase(v) ^ optReversePolarity);
         nbDecisionNode++;
 
+        // Both branches search `connected`: the second walks the decision
+        // order the first recorded, while the activities stay unchanged.
+        Frame& child = frames.at(depth + 1);
+        child.orderRole = kOrderRecord;
         T pos = branch(depth + 1, l, connected, priorityVar);
+        child.orderRole = kOrderReplay;
         T neg = branch(depth + 1, ~l, connected, priorityVar);
         return pos + neg;
     }

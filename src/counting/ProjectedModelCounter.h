@@ -237,7 +237,7 @@ public:
     T computeNbModel_acc(vec<Lit>& assums, vec<int>& setOfVar, int depth = 0) {
         nbRecCall++;
         s.removeLearnt();
-        for (Var v = limitSelector; v < s.nVars(); v++) s.varBumpActivity(v);
+        s.varBumpActivities(limitSelector, s.nVars());
 
         if (!s.solveWithAssumptions()) {
             nbUnsatCall++;

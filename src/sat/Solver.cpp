@@ -258,6 +258,7 @@ CRef Solver::propagate() {
 // ---- Conflict analysis ----
 
 void Solver::analyze(CRef confl, vec<Lit>& out_learnt, int& out_btlevel) {
+    heapEpoch++;  // activities change
     int pathC = 0;
     Lit p = lit_Undef;
     out_learnt.push();  // room for the asserting literal
@@ -269,7 +270,7 @@ void Solver::analyze(CRef confl, vec<Lit>& out_learnt, int& out_btlevel) {
         for (int j = (p == lit_Undef) ? 0 : 1; j < c.size(); j++) {
             Lit q = c[j];
             if (!seen[var(q)] && level(var(q)) > 0) {
-                varBumpActivity(var(q));
+                bumpActivity(var(q), var_inc);
                 seen[var(q)] = 1;
                 if (level(var(q)) >= decisionLevel()) pathC++;
                 else out_learnt.push(q);
@@ -361,6 +362,7 @@ bool Solver::litRedundant(Lit p, uint32_t abstract_levels) {
 }
 
 void Solver::analyzeLastUIP(CRef confl, vec<Lit>& out_learnt, int& out_btlevel) {
+    heapEpoch++;  // activities change
     Lit p = lit_Undef;
     out_learnt.push();  // room for the negated decision
     int index = trail.size() - 1;
@@ -371,7 +373,7 @@ void Solver::analyzeLastUIP(CRef confl, vec<Lit>& out_learnt, int& out_btlevel) 
         for (int j = (p == lit_Undef) ? 0 : 1; j < c.size(); j++) {
             Lit q = c[j];
             if (!seen[var(q)] && level(var(q)) > 0) {
-                varBumpActivity(var(q));
+                bumpActivity(var(q), var_inc);
                 seen[var(q)] = 1;
                 if (level(var(q)) < decisionLevel()) out_learnt.push(q);
             }
@@ -392,6 +394,7 @@ void Solver::analyzeLastUIP(CRef confl, vec<Lit>& out_learnt, int& out_btlevel) 
 void Solver::cancelUntil(int lev) {
     if (decisionLevel() <= lev) return;
     bool refillHeap = searching || !heapRebuiltBeforeSolve;
+    if (refillHeap) heapEpoch++;
     for (int c = trail.size() - 1; c >= trail_lim[lev]; c--) {
         Var x = var(trail[c]);
         assigns[x] = lbool(static_cast<uint8_t>(2));  // l_Undef, as a compile-time constant
@@ -405,9 +408,24 @@ void Solver::cancelUntil(int lev) {
 
 Lit Solver::pickBranchLit() {
     Var next = var_Undef;
-    while (next == var_Undef || !isUndef(value(next)) || !decision[next] || inTheHeap[next] != stampInTheHeap) {
-        if (order_heap.empty()) return lit_Undef;
-        next = order_heap.removeMin();
+    if (!orderKept) {
+        while (next == var_Undef || !isUndef(value(next)) || !decision[next] || inTheHeap[next] != stampInTheHeap) {
+            if (order_heap.empty()) return lit_Undef;
+            next = order_heap.removeMin();
+        }
+    } else if (replayVars != nullptr) {
+        while (next == var_Undef || !isUndef(value(next)) || !decision[next] || inTheHeap[next] != stampInTheHeap) {
+            if (replayPos == replayEnd) return lit_Undef;
+            next = replayOrder[replayPos++];
+        }
+    } else {
+        // Recording: until a conflict or a rebuild ends it, the heap only
+        // shrinks, so the pops fit in the room made for the whole heap.
+        while (next == var_Undef || !isUndef(value(next)) || !decision[next] || inTheHeap[next] != stampInTheHeap) {
+            if (order_heap.empty()) return lit_Undef;
+            next = order_heap.removeMin();
+            orderLog->push_(next);
+        }
     }
     if (insistTruePolarity[next]) return mkLit(next, false);
     return mkLit(next, polarity[next] != 0);
@@ -426,7 +444,25 @@ bool Solver::solveUpToDecisions() {
     return solve_(false, 0) == l_True;
 }
 
+// Ends a recording (its order no longer counts) or a replay. A replay
+// leaves the heap it stands for: built over the same list, with as many
+// pops as the replay made.
+void Solver::stopKeepingOrder() {
+    orderKept = false;
+    orderLog = nullptr;
+    if (replayVars == nullptr) return;
+    const vec<int>& vars = *replayVars;
+    replayVars = nullptr;
+    order_heap.build(vars);
+    for (int i = 0; i < replayPos; i++) order_heap.removeMin();
+}
+
 void Solver::rebuildOrderHeap() {
+    // The rebuild replaces whatever the heap would hold, and ends a recording.
+    replayVars = nullptr;
+    orderLog = nullptr;
+    orderKept = false;
+    heapEpoch++;
     vec<int> vs;
     for (Var v = 0; v < nVars(); v++)
         if (decision[v] && value(v) == l_Undef && inTheHeap[v] == stampInTheHeap) vs.push(v);
@@ -483,6 +519,7 @@ lbool Solver::search(int nof_conflicts) {
     for (;;) {
         CRef confl = propagate();
         if (confl != CRef_Undef) {
+            if (orderKept) stopKeepingOrder();  // the analysis bumps, backtracking refills
             conflicts++;
             conflictC++;
             if (decisionLevel() == 0) {
@@ -588,6 +625,11 @@ lbool Solver::solve_(bool rebuildHeap, int nbConflict) {
         break;
     }
     searching = false;
+    // A replay that answered true popped the whole order, and the heap is
+    // empty as it would be; any other answer leaves the heap with what the
+    // pops left.
+    if (replayVars != nullptr && status == l_True) replayVars = nullptr;
+    stopKeepingOrder();
 
     if (decisionLevel() > assumptions.size()) cancelUntil(assumptions.size());
     return status;

@@ -51,6 +51,39 @@ public:
         for (int i = 0; i < vars.size(); i++) inTheHeap[vars[i]] = stampInTheHeap;
         order_heap.build(vars);
     }
+
+    // A search without conflict pops the decision heap built over a
+    // component until it is empty, and the order of those pops depends only
+    // on the component's variable list and the activities. The two branches
+    // of a decision search the same component: the first may record the
+    // order, the second walk it instead of building and popping the heap
+    // again. heapEpoch counts the events after which the order may differ:
+    // a change of activity or of a decision flag, a refill or a rebuild of
+    // the heap. A conflict while the second search walks the order makes the
+    // heap what it would be at that point (the same build, the same pops).
+    //
+    // recordDecisionOrder: after the rebuild, the next search appends each
+    // variable it pops to `order`. The order is complete when that search
+    // answers true and heapEpoch did not move meanwhile.
+    void recordDecisionOrder(vec<int>& order) {
+        order.clear();
+        order.capacity(order_heap.size());
+        orderLog = &order;
+        orderKept = true;
+    }
+    // In place of rebuildWithConnectedComponent(vars): the next search pops
+    // `order`, recorded over the same list with the same heapEpoch.
+    void replayDecisionOrder(const vec<int>& vars, const vec<int>& order) {
+        newHeapStamp();
+        for (int i = 0; i < vars.size(); i++) inTheHeap[vars[i]] = stampInTheHeap;
+        order_heap.clear();  // as the search would leave it, having popped everything
+        replayVars = &vars;
+        replayOrder = order;
+        replayPos = 0;
+        replayEnd = order.size();
+        orderKept = true;
+    }
+    uint64_t heapEpoch = 0;
     void collectUnit(vec<int>& setOfVar, vec<Lit>& unitsLit);
     void removeLearnt();
     void setInsistTruePolarity(Var v, bool b) {
@@ -119,10 +152,21 @@ public:
     }
     void setDecisionVar(Var v, bool b) {
         decision[v] = b;
+        heapEpoch++;
         insertVarOrder(v);
     }
-    void varBumpActivity(Var v) { varBumpActivity(v, var_inc); }
-    void varBumpActivity(Var v, double inc) {
+    void varBumpActivity(Var v) {
+        heapEpoch++;
+        bumpActivity(v, var_inc);
+    }
+    // Bumps every variable from `from` up to, not including, `to`.
+    void varBumpActivities(Var from, Var to) {
+        heapEpoch++;
+        for (Var v = from; v < to; v++) bumpActivity(v, var_inc);
+    }
+    // The bump without counting the change in heapEpoch: for callers that
+    // counted it once for all their bumps.
+    void bumpActivity(Var v, double inc) {
         scoreActivity[v] += 1;
         if ((activity[v] += inc) > 1e100) rescaleActivities();
         if (order_heap.inHeap(v)) order_heap.decrease(v);
@@ -245,6 +289,14 @@ public:
     // leaves the heap alone, since nothing reads it before that rebuild.
     bool heapRebuiltBeforeSolve;
     bool searching;  // inside solve_'s search loop
+
+private:
+    bool orderKept = false;                // a decision order is being recorded or replayed
+    vec<int>* orderLog = nullptr;          // recording: where the search's pops go
+    const vec<int>* replayVars = nullptr;  // replaying: the component the order was recorded over
+    const int* replayOrder = nullptr;
+    int replayPos = 0, replayEnd = 0;
+    void stopKeepingOrder();
 
 private:
     Solver(const Solver&) = delete;

@@ -227,7 +227,7 @@ TEST(Solver, VarBumpActivityCountsAndRescales) {
     EXPECT_EQ(s.scoreActivity[1], 2.0);
     EXPECT_EQ(s.activity[1], 2.0);
     EXPECT_EQ(s.order_heap[0], 1);  // moved to the top
-    s.varBumpActivity(2, 1e101);
+    s.bumpActivity(2, 1e101);
     EXPECT_EQ(s.scoreActivity[2], 1.0);
     EXPECT_LT(s.activity[2], 1e100);
     EXPECT_NEAR(s.activity[2], 10.0, 1e-9);

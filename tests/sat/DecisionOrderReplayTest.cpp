@@ -1,0 +1,179 @@
+// A search that walks a recorded decision order must leave the solver exactly
+// as a search over the rebuilt heap does: same trail, phases, activities,
+// learnt clauses, watch lists and heap, conflicts during the walk included.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "SatTestUtil.h"
+#include "sat/Solver.h"
+
+using namespace pmc;
+using namespace sattest;
+
+namespace {
+
+// Everything a later search or the counters may read.
+void expectSameState(Solver& a, Solver& b, const char* where) {
+    SCOPED_TRACE(where);
+    ASSERT_EQ(a.ok, b.ok);
+    ASSERT_EQ(a.nAssigns(), b.nAssigns());
+    for (int i = 0; i < a.nAssigns(); i++) ASSERT_EQ(a.trail[i], b.trail[i]);
+    ASSERT_EQ(a.decisionLevel(), b.decisionLevel());
+    ASSERT_EQ(a.conflicts, b.conflicts);
+    for (Var v = 0; v < a.nVars(); v++) {
+        ASSERT_EQ(a.polarity[v], b.polarity[v]) << "var " << v;
+        ASSERT_EQ(a.activity[v], b.activity[v]) << "var " << v;
+    }
+    ASSERT_EQ(a.nLearnts(), b.nLearnts());
+    for (int i = 0; i < a.nLearnts(); i++) {
+        const Clause& x = a.ca[a.learnts[i]];
+        const Clause& y = b.ca[b.learnts[i]];
+        ASSERT_EQ(x.size(), y.size());
+        for (int k = 0; k < x.size(); k++) ASSERT_EQ(x[k], y[k]);
+    }
+    for (int code = 0; code < 2 * a.nVars(); code++) {
+        const vec<Watcher>& wa = a.watches[toLit(code)];
+        const vec<Watcher>& wb = b.watches[toLit(code)];
+        ASSERT_EQ(wa.size(), wb.size()) << "literal " << code;
+        for (int k = 0; k < wa.size(); k++) {
+            ASSERT_EQ(wa[k].cref, wb[k].cref);
+            ASSERT_EQ(wa[k].blocker, wb[k].blocker);
+        }
+    }
+    ASSERT_EQ(a.order_heap.size(), b.order_heap.size());
+    for (int i = 0; i < a.order_heap.size(); i++) ASSERT_EQ(a.order_heap[i], b.order_heap[i]);
+}
+
+}  // namespace
+
+// Pairs of solvers on random formulas near the satisfiability threshold, the
+// way the model counter uses them: per round a component (a shuffled subset
+// of the variables, with activities full of ties), a decision literal of it
+// on top of other assumptions, then its negation. `a` records the first
+// search's order and walks it in the second; `b` rebuilds the heap both times.
+TEST(DecisionOrderReplay, WalkLeavesTheSolverAsTheHeapSearchDoes) {
+    int replays = 0, replaysWithConflict = 0, replaysUnsat = 0;
+    for (int seed = 0; seed < 300; seed++) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        int n = 10 + seed % 9;
+        Formula f = random3Sat(rng, n, (int)(n * (3.6 + (seed % 7) * 0.15)));
+        Solver a, b;
+        if (!load(a, n, f) || !load(b, n, f)) continue;
+        for (Solver* s : {&a, &b}) {
+            s->remove_satisfied = false;
+            s->heapRebuiltBeforeSolve = true;
+        }
+        if (!a.solveWithAssumptions()) continue;
+        ASSERT_TRUE(b.solveWithAssumptions());
+        std::vector<double> act(n);
+        for (int v = 0; v < n; v++) act[v] = (double)(rng() % 3);
+        for (int v = 0; v < n; v++) a.activity[v] = b.activity[v] = act[v];
+
+        vec<int> order;
+        for (int round = 0; round < 6 && a.ok; round++) {
+            std::vector<int> vars(n);
+            for (int v = 0; v < n; v++) vars[v] = v;
+            std::shuffle(vars.begin(), vars.end(), rng);
+            int outside = (int)(rng() % 3);
+            vec<int> component;
+            for (int i = outside; i < n; i++) component.push(vars[i]);
+            for (Solver* s : {&a, &b}) {
+                s->cancelUntil(0);
+                s->assumptions.clear();
+                for (int i = 0; i < outside; i++) s->assumptions.push(mkLit(vars[i], (rng() & 1) != 0));
+            }
+            // The same signs in both solvers: redraw them from a.
+            for (int i = 0; i < outside; i++) b.assumptions[i] = a.assumptions[i];
+            Lit l = mkLit(component[(int)(rng() % component.size())], (rng() & 1) != 0);
+
+            a.assumptions.push(l);
+            b.assumptions.push(l);
+            a.rebuildWithConnectedComponent(component);
+            b.rebuildWithConnectedComponent(component);
+            uint64_t epoch = a.heapEpoch;
+            a.recordDecisionOrder(order);
+            bool sa = a.solveWithAssumptions();
+            bool ready = sa && a.heapEpoch == epoch;
+            ASSERT_EQ(sa, b.solveWithAssumptions());
+            expectSameState(a, b, "first branch");
+            if (ready) {
+                ASSERT_EQ(order.size(), component.size());
+            }
+
+            for (Solver* s : {&a, &b}) {
+                s->assumptions.pop();
+                s->cancelUntil(s->assumptions.size());
+                s->assumptions.push(~l);
+            }
+            uint64_t conflicts = a.conflicts;
+            bool replay = ready && a.heapEpoch == epoch;
+            if (replay)
+                a.replayDecisionOrder(component, order);
+            else
+                a.rebuildWithConnectedComponent(component);
+            b.rebuildWithConnectedComponent(component);
+            sa = a.solveWithAssumptions();
+            ASSERT_EQ(sa, b.solveWithAssumptions());
+            expectSameState(a, b, "second branch");
+            if (replay) {
+                replays++;
+                if (a.conflicts > conflicts) replaysWithConflict++;
+                if (!sa) replaysUnsat++;
+            }
+        }
+    }
+    // Each way a walk can end was met.
+    EXPECT_GT(replays, 200);
+    EXPECT_GT(replaysWithConflict, 20);
+    EXPECT_GT(replaysUnsat, 5);
+}
+
+// The order is given up when anything may have changed it.
+TEST(DecisionOrderReplay, EpochMovesWithActivityAndHeapChanges) {
+    Solver s;
+    load(s, 4, {{1, 2}, {-1, 3}});
+    uint64_t e = s.heapEpoch;
+    s.varBumpActivity(0);
+    EXPECT_GT(s.heapEpoch, e);
+    e = s.heapEpoch;
+    s.varBumpActivities(0, 4);
+    EXPECT_GT(s.heapEpoch, e);
+    e = s.heapEpoch;
+    s.bumpActivity(1, 1.0);  // counted by its caller
+    EXPECT_EQ(s.heapEpoch, e);
+    s.setDecisionVar(2, true);
+    EXPECT_GT(s.heapEpoch, e);
+    e = s.heapEpoch;
+    s.rebuildOrderHeap();
+    EXPECT_GT(s.heapEpoch, e);
+    e = s.heapEpoch;
+    // Backtracking refills the heap unless the caller rebuilds it.
+    s.newDecisionLevel();
+    s.uncheckedEnqueue(lit(4));
+    s.cancelUntil(0);
+    EXPECT_GT(s.heapEpoch, e);
+    e = s.heapEpoch;
+    s.heapRebuiltBeforeSolve = true;
+    s.newDecisionLevel();
+    s.uncheckedEnqueue(lit(4));
+    s.cancelUntil(0);
+    EXPECT_EQ(s.heapEpoch, e);
+
+    // A conflict analysed outside a search (as probing does) bumps activities.
+    Solver p;
+    load(p, 3, {{-1, 2}, {-1, -2}});
+    p.heapRebuiltBeforeSolve = true;
+    p.newDecisionLevel();
+    p.uncheckedEnqueue(lit(1));
+    CRef confl = p.propagate();
+    ASSERT_NE(confl, CRef_Undef);
+    e = p.heapEpoch;
+    vec<Lit> learnt;
+    int level;
+    p.analyzeLastUIP(confl, learnt, level);
+    EXPECT_GT(p.heapEpoch, e);
+}
