@@ -225,6 +225,25 @@ void BucketManager::storeFormula(vec<int>& component, uint64_t* tmpFormula, uint
     }
 }
 
+// The list form: each variable plus one in a W-bit field, from the most
+// significant field of each word down; returns the number of words.
+template <int W>
+static int packList(uint64_t* words, const vec<int>& v) {
+    const int k = 64 / W;
+    int n = v.size(), nbWord = 0, i = 0;
+    for (; i + k <= n; i += k) {
+        uint64_t word = 0;
+        for (int j = 0; j < k; j++) word |= (uint64_t)(v[i + j] + 1) << (64 - W * (j + 1));
+        words[nbWord++] = word;
+    }
+    if (i < n) {
+        uint64_t word = 0;
+        for (int j = 0; i + j < n; j++) word |= (uint64_t)(v[i + j] + 1) << (64 - W * (j + 1));
+        words[nbWord++] = word;
+    }
+    return nbWord;
+}
+
 int BucketManager::saveDataInfo(uint64_t* tab, vec<int>& v, uint64_t szFormula) {
     int n = v.size();
     uint64_t header = szFormula << 24;
@@ -251,12 +270,7 @@ int BucketManager::saveDataInfo(uint64_t* tab, vec<int>& v, uint64_t szFormula) 
         return (int)P + 1;
     }
 
-    int nbWord = 0;
-    for (int i = 0; i < n; i += k) {
-        uint64_t word = 0;
-        for (int j = 0; j < k && i + j < n; j++) word |= (uint64_t)(v[i + j] + 1) << (64 - w * (j + 1));
-        tab[1 + nbWord++] = word;
-    }
+    int nbWord = w == 8 ? packList<8>(tab + 1, v) : w == 16 ? packList<16>(tab + 1, v) : packList<32>(tab + 1, v);
     tab[0] = header | ((uint64_t)nbWord << 4) | form;
     return nbWord + 1;
 }
@@ -308,11 +322,14 @@ uint64_t writeFormulaRows(uint64_t* words, int n, int W, int nbRows, Length leng
 
 }  // namespace
 
-int BucketManager::restrictedCodes(const vec<Lit>& cl, uint32_t* out) const {
+// Inlined into both callers: it runs once per touched clause of every key.
+__attribute__((always_inline)) inline int BucketManager::restrictedCodes(const vec<Lit>& cl, uint32_t* out,
+                                                                         int maxCodes) const {
     int L = 0;
     for (int j = 0; j < cl.size(); j++) {
         Lit l = cl[j];
         if (cnfManager->varIsAssigned(var(l))) continue;
+        if (L == maxCodes) return -1;
         uint32_t code = (uint32_t)(2 * mapVar[var(l)] + sign(l) + 1);
         int k = L++;
         while (k > 0 && out[k - 1] > code) {  // clauses are short: insertion sort
@@ -325,15 +342,16 @@ int BucketManager::restrictedCodes(const vec<Lit>& cl, uint32_t* out) const {
 }
 
 bool BucketManager::packRows(const vec<int>& touchedClauses) {
+    int nbRows = touchedClauses.size();
     packedRows.clear();
-    for (int r = 0; r < touchedClauses.size(); r++) {
-        const vec<Lit>& cl = cnfManager->getClause(touchedClauses[r]);
-        rowCodes.growTo(cl.size());
-        int L = restrictedCodes(cl, rowCodes);
-        if (L > 7) return false;
+    packedRows.capacity(nbRows);
+    for (int r = 0; r < nbRows; r++) {
+        uint32_t codes[7];
+        int L = restrictedCodes(cnfManager->getClause(touchedClauses[r]), codes, 7);
+        if (L < 0) return false;
         uint64_t key = (uint64_t)L << 56;
-        for (int j = 0; j < L; j++) key |= (uint64_t)rowCodes[j] << (48 - 8 * j);
-        packedRows.push(key);
+        for (int j = 0; j < L; j++) key |= (uint64_t)codes[j] << (48 - 8 * j);
+        packedRows.push_(key);
     }
     return true;
 }
@@ -386,7 +404,7 @@ void BucketManager::storeFormulaOfClauses(vec<int>& component, const vec<int>& t
         rowStart.push(start);
         rowOrder.push(r);
         rowCodes.growTo(start + cl.size());
-        int L = restrictedCodes(cl, &rowCodes[start]);
+        int L = restrictedCodes(cl, &rowCodes[start], cl.size());
         rowCodes.shrink(cl.size() - L);
     }
     rowStart.push(rowCodes.size());

@@ -59,8 +59,9 @@ class BucketManager {
     // is longer than 7 literals.
     bool packRows(const vec<int>& touchedClauses);
     // Writes the codes of clause cl's unassigned literals, renamed by mapVar,
-    // in increasing order into out (room for cl.size()); returns how many.
-    int restrictedCodes(const vec<Lit>& cl, uint32_t* out) const;
+    // in increasing order into out (room for maxCodes); returns how many, or
+    // -1 when there are more than maxCodes.
+    int restrictedCodes(const vec<Lit>& cl, uint32_t* out, int maxCodes) const;
 
     // With touchedClauses the formula part comes from those clauses (when
     // the manager allows direct reads), otherwise from the occurrence lists.
