@@ -1,6 +1,7 @@
 #include "cache/BucketManager.h"
 
 #include <cassert>
+#include <cstring>
 
 #include "mtl/Sort.h"
 
@@ -320,6 +321,42 @@ uint64_t writeFormulaRows(uint64_t* words, int n, int W, int nbRows, Length leng
     return nbWords;
 }
 
+// writeFormulaRows for 8-bit fields and rows packed one per word, on a
+// little-endian machine, where field i of the formula part is byte i of its
+// words: each row's codes are stored as one 8-byte word, most significant
+// code first, and the next row or marker goes right after its last code
+// (a row's unused bytes are zero). Near the end of the key, where such a
+// store would reach past it, the codes go byte by byte.
+uint64_t writePackedRows(uint64_t* words, int n, const uint64_t* rows, int nbRows) {
+    int minLen = (int)(rows[0] >> 56);
+    uint64_t nbField = n < minLen ? 1 : 0;
+    int lastLen = 0;
+    for (int i = 0; i < nbRows; i++) {
+        int L = (int)(rows[i] >> 56);
+        nbField += L + (L != lastLen);
+        lastLen = L;
+    }
+    uint64_t nbWords = (nbField + 7) / 8;
+    for (uint64_t w = 0; w < nbWords; w++) words[w] = 0;
+
+    unsigned char* out = reinterpret_cast<unsigned char*>(words);
+    uint64_t pos = 0;
+    if (n < minLen) out[pos++] = (unsigned char)(0x80 + n);
+    lastLen = 0;
+    for (int i = 0; i < nbRows; i++) {
+        int L = (int)(rows[i] >> 56);
+        if (L != lastLen) out[pos++] = (unsigned char)(0x80 + L);
+        uint64_t codes = __builtin_bswap64(rows[i] << 8);
+        if (pos + sizeof codes <= 8 * nbWords) {
+            std::memcpy(out + pos, &codes, sizeof codes);
+            pos += L;
+        } else
+            for (int j = 0; j < L; j++, codes >>= 8) out[pos++] = (unsigned char)codes;
+        lastLen = L;
+    }
+    return nbWords;
+}
+
 }  // namespace
 
 // Inlined into both callers: it runs once per touched clause of every key.
@@ -387,9 +424,13 @@ void BucketManager::storeFormulaOfClauses(vec<int>& component, const vec<int>& t
         int unique = 0;
         for (int i = 0; i < nbRows; i++)
             if (unique == 0 || rows[i] != rows[unique - 1]) rows[unique++] = rows[i];
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        szTmpFormula = writePackedRows(tmpFormula, n, rows, unique);
+#else
         szTmpFormula = writeFormulaRows(
             tmpFormula, n, W, unique, [rows](int i) { return (int)(rows[i] >> 56); },
             [rows](int i, int j) { return (rows[i] >> (48 - 8 * j)) & 0xff; });
+#endif
         return;
     }
 

@@ -209,6 +209,13 @@ void checkComponents(KeyOracle& oracle, DynamicOccurrenceManager& occ, BucketMan
     for (int i = 0; i < comps.size(); i++) {
         oracle.check(bm, f, value, comps[i]);
         oracle.check(bm, f, value, comps[i], &touched[i]);
+        // The formula part is written within its own words: those after it
+        // keep what they held.
+        const uint64_t kSentinel = 0x5a5a5a5a5a5a5a5aull;
+        std::vector<uint64_t> words(16 + (size_t)touched[i].size() * f.nbVar, kSentinel);
+        uint64_t sz = 0;
+        bm.storeFormulaOfClauses(comps[i], touched[i], words.data(), sz);
+        for (size_t w = sz; w < words.size(); w++) ASSERT_EQ(words[w], kSentinel) << "word " << w << " of " << sz;
         for (int j = 0; j < touched[i].size(); j++) allTouched.push(touched[i][j]);
     }
     if (comps.size() > 1) {
