@@ -231,15 +231,10 @@ void BucketManager::storeFormula(vec<int>& component, uint64_t* tmpFormula, uint
 template <int W>
 static int packList(uint64_t* words, const vec<int>& v) {
     const int k = 64 / W;
-    int n = v.size(), nbWord = 0, i = 0;
-    for (; i + k <= n; i += k) {
+    int n = v.size(), nbWord = 0;
+    for (int i = 0; i < n; i += k) {
         uint64_t word = 0;
-        for (int j = 0; j < k; j++) word |= (uint64_t)(v[i + j] + 1) << (64 - W * (j + 1));
-        words[nbWord++] = word;
-    }
-    if (i < n) {
-        uint64_t word = 0;
-        for (int j = 0; i + j < n; j++) word |= (uint64_t)(v[i + j] + 1) << (64 - W * (j + 1));
+        for (int j = 0; j < k && i + j < n; j++) word |= (uint64_t)(v[i + j] + 1) << (64 - W * (j + 1));
         words[nbWord++] = word;
     }
     return nbWord;
@@ -294,11 +289,11 @@ namespace {
 // marker carries at most n, so a key whose clauses are all longer than n
 // opens with an empty group. length(i) and code(i, j) read row i; returns
 // the number of words written.
-template <class Length, class Code>
-uint64_t writeFormulaRows(uint64_t* words, int n, int W, int nbRows, Length length, Code code) {
-    const uint64_t top = (uint64_t)1 << (W - 1);
-    int minLen = length(0);
-    uint64_t nbField = n < minLen ? 1 : 0;
+// Zeroes the words the formula part of these rows fills and returns how
+// many they are.
+template <class Length>
+uint64_t clearFormulaWords(uint64_t* words, int n, int W, int nbRows, Length length) {
+    uint64_t nbField = n < length(0) ? 1 : 0;
     int lastLen = 0;
     for (int i = 0; i < nbRows; i++) {
         int L = length(i);
@@ -308,10 +303,17 @@ uint64_t writeFormulaRows(uint64_t* words, int n, int W, int nbRows, Length leng
     uint64_t perWord = 64 / W;
     uint64_t nbWords = (nbField + perWord - 1) / perWord;
     for (uint64_t w = 0; w < nbWords; w++) words[w] = 0;
+    return nbWords;
+}
+
+template <class Length, class Code>
+uint64_t writeFormulaRows(uint64_t* words, int n, int W, int nbRows, Length length, Code code) {
+    const uint64_t top = (uint64_t)1 << (W - 1);
+    uint64_t nbWords = clearFormulaWords(words, n, W, nbRows, length);
 
     FieldWriter out(words, W);
-    if (n < minLen) out.put(top + n);
-    lastLen = 0;
+    if (n < length(0)) out.put(top + n);
+    int lastLen = 0;
     for (int i = 0; i < nbRows; i++) {
         int L = length(i);
         if (L != lastLen) out.put(top + L);
@@ -328,23 +330,15 @@ uint64_t writeFormulaRows(uint64_t* words, int n, int W, int nbRows, Length leng
 // (a row's unused bytes are zero). Near the end of the key, where such a
 // store would reach past it, the codes go byte by byte.
 uint64_t writePackedRows(uint64_t* words, int n, const uint64_t* rows, int nbRows) {
-    int minLen = (int)(rows[0] >> 56);
-    uint64_t nbField = n < minLen ? 1 : 0;
-    int lastLen = 0;
-    for (int i = 0; i < nbRows; i++) {
-        int L = (int)(rows[i] >> 56);
-        nbField += L + (L != lastLen);
-        lastLen = L;
-    }
-    uint64_t nbWords = (nbField + 7) / 8;
-    for (uint64_t w = 0; w < nbWords; w++) words[w] = 0;
+    auto length = [rows](int i) { return (int)(rows[i] >> 56); };
+    uint64_t nbWords = clearFormulaWords(words, n, 8, nbRows, length);
 
     unsigned char* out = reinterpret_cast<unsigned char*>(words);
     uint64_t pos = 0;
-    if (n < minLen) out[pos++] = (unsigned char)(0x80 + n);
-    lastLen = 0;
+    if (n < length(0)) out[pos++] = (unsigned char)(0x80 + n);
+    int lastLen = 0;
     for (int i = 0; i < nbRows; i++) {
-        int L = (int)(rows[i] >> 56);
+        int L = length(i);
         if (L != lastLen) out[pos++] = (unsigned char)(0x80 + L);
         uint64_t codes = __builtin_bswap64(rows[i] << 8);
         if (pos + sizeof codes <= 8 * nbWords) {

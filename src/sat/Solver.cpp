@@ -408,20 +408,20 @@ void Solver::cancelUntil(int lev) {
 
 Lit Solver::pickBranchLit() {
     Var next = var_Undef;
-    if (!orderKept) {
-        while (next == var_Undef || !isUndef(value(next)) || !decision[next] || inTheHeap[next] != stampInTheHeap) {
+    if (orderMode == kNoOrder) {
+        while (notDecidable(next)) {
             if (order_heap.empty()) return lit_Undef;
             next = order_heap.removeMin();
         }
-    } else if (replayVars != nullptr) {
-        while (next == var_Undef || !isUndef(value(next)) || !decision[next] || inTheHeap[next] != stampInTheHeap) {
+    } else if (orderMode == kReplaying) {
+        while (notDecidable(next)) {
             if (replayPos == replayEnd) return lit_Undef;
             next = replayOrder[replayPos++];
         }
     } else {
         // Recording: until a conflict or a rebuild ends it, the heap only
         // shrinks, so the pops fit in the room made for the whole heap.
-        while (next == var_Undef || !isUndef(value(next)) || !decision[next] || inTheHeap[next] != stampInTheHeap) {
+        while (notDecidable(next)) {
             if (order_heap.empty()) return lit_Undef;
             next = order_heap.removeMin();
             orderLog->push_(next);
@@ -448,20 +448,15 @@ bool Solver::solveUpToDecisions() {
 // leaves the heap it stands for: built over the same list, with as many
 // pops as the replay made.
 void Solver::stopKeepingOrder() {
-    orderKept = false;
-    orderLog = nullptr;
-    if (replayVars == nullptr) return;
-    const vec<int>& vars = *replayVars;
-    replayVars = nullptr;
-    order_heap.build(vars);
+    bool replaying = orderMode == kReplaying;
+    orderMode = kNoOrder;
+    if (!replaying) return;
+    order_heap.build(*replayVars);
     for (int i = 0; i < replayPos; i++) order_heap.removeMin();
 }
 
 void Solver::rebuildOrderHeap() {
-    // The rebuild replaces whatever the heap would hold, and ends a recording.
-    replayVars = nullptr;
-    orderLog = nullptr;
-    orderKept = false;
+    orderMode = kNoOrder;  // the rebuild replaces whatever the heap would hold
     heapEpoch++;
     vec<int> vs;
     for (Var v = 0; v < nVars(); v++)
@@ -519,7 +514,7 @@ lbool Solver::search(int nof_conflicts) {
     for (;;) {
         CRef confl = propagate();
         if (confl != CRef_Undef) {
-            if (orderKept) stopKeepingOrder();  // the analysis bumps, backtracking refills
+            if (orderMode != kNoOrder) stopKeepingOrder();  // the analysis bumps, backtracking refills
             conflicts++;
             conflictC++;
             if (decisionLevel() == 0) {
@@ -628,7 +623,7 @@ lbool Solver::solve_(bool rebuildHeap, int nbConflict) {
     // A replay that answered true popped the whole order, and the heap is
     // empty as it would be; any other answer leaves the heap with what the
     // pops left.
-    if (replayVars != nullptr && status == l_True) replayVars = nullptr;
+    if (orderMode == kReplaying && status == l_True) orderMode = kNoOrder;
     stopKeepingOrder();
 
     if (decisionLevel() > assumptions.size()) cancelUntil(assumptions.size());

@@ -47,8 +47,7 @@ public:
 
     // ---- Services for the counters ----
     void rebuildWithConnectedComponent(vec<int>& vars) {
-        newHeapStamp();
-        for (int i = 0; i < vars.size(); i++) inTheHeap[vars[i]] = stampInTheHeap;
+        stampComponent(vars);
         order_heap.build(vars);
     }
 
@@ -69,19 +68,18 @@ public:
         order.clear();
         order.capacity(order_heap.size());
         orderLog = &order;
-        orderKept = true;
+        orderMode = kRecording;
     }
     // In place of rebuildWithConnectedComponent(vars): the next search pops
     // `order`, recorded over the same list with the same heapEpoch.
     void replayDecisionOrder(const vec<int>& vars, const vec<int>& order) {
-        newHeapStamp();
-        for (int i = 0; i < vars.size(); i++) inTheHeap[vars[i]] = stampInTheHeap;
+        stampComponent(vars);
         order_heap.clear();  // as the search would leave it, having popped everything
         replayVars = &vars;
         replayOrder = order;
         replayPos = 0;
         replayEnd = order.size();
-        orderKept = true;
+        orderMode = kReplaying;
     }
     uint64_t heapEpoch = 0;
     void collectUnit(vec<int>& setOfVar, vec<Lit>& unitsLit);
@@ -291,12 +289,23 @@ public:
     bool searching;  // inside solve_'s search loop
 
 private:
-    bool orderKept = false;                // a decision order is being recorded or replayed
+    enum OrderMode : char { kNoOrder, kRecording, kReplaying };
+    OrderMode orderMode = kNoOrder;
     vec<int>* orderLog = nullptr;          // recording: where the search's pops go
     const vec<int>* replayVars = nullptr;  // replaying: the component the order was recorded over
     const int* replayOrder = nullptr;
     int replayPos = 0, replayEnd = 0;
     void stopKeepingOrder();
+    // Only the variables of vars may be decided from now on.
+    void stampComponent(const vec<int>& vars) {
+        newHeapStamp();
+        for (int i = 0; i < vars.size(); i++) inTheHeap[vars[i]] = stampInTheHeap;
+    }
+    // pickBranchLit passes over x: no variable, assigned, not a decision
+    // variable, or outside the current component.
+    bool notDecidable(Var x) const {
+        return x == var_Undef || !isUndef(value(x)) || !decision[x] || inTheHeap[x] != stampInTheHeap;
+    }
 
 private:
     Solver(const Solver&) = delete;
