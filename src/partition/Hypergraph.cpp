@@ -44,6 +44,8 @@ void Hypergraph::finish() {
     for (int c = 0; c < nbCells; c++) cellStart[c + 1] += cellStart[c];
     cellNets.clear();
     cellNets.growTo(pins.size());
+    cellDegree.clear();
+    cellDegree.growTo(nbCells, 0);
     for (int n = 0; n < nbNets; n++)
         for (int i = netStart[n]; i < netStart[n + 1]; i++) cellNets[cellStart[pins[i]]++] = n;
     for (int c = nbCells; c > 0; c--) cellStart[c] = cellStart[c - 1];
@@ -53,6 +55,7 @@ void Hypergraph::finish() {
     for (int c = 0; c < nbCells; c++) {
         int deg = 0;
         for (int i = cellStart[c]; i < cellStart[c + 1]; i++) deg += netCost[cellNets[i]];
+        cellDegree[c] = deg;
         if (deg > maxDegree) maxDegree = deg;
     }
 }
@@ -64,6 +67,7 @@ void Hypergraph::release() {
     netCost.clear(true);
     cellStart.clear(true);
     cellNets.clear(true);
+    cellDegree.clear(true);
     nbCells = nbNets = 0;
 }
 

@@ -15,6 +15,7 @@ struct Hypergraph {
     vec<int> netCost;     // per net
     vec<int> cellStart;   // nbCells + 1 offsets into cellNets
     vec<int> cellNets;
+    vec<int> cellDegree;  // per cell: total cost of its nets
     long long totalWeight = 0;
     int maxCellWeight = 0;
     int maxDegree = 0;  // largest total net cost around one cell: bounds every move gain

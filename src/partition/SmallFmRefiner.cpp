@@ -40,15 +40,14 @@ int SmallFmRefiner::bestMoveFrom(int side) const {
     long long maxWeight = within > lighter ? within : lighter;
     bool allAllowed = h.maxCellWeight <= maxWeight;
 
-    // Gain, then stamp, as one number: stamps are distinct, so the largest
-    // rank is the choice, found without a branch per cell.
-    auto rank = [this](int c) { return (int64_t)gain[c] * ((int64_t)1 << 32) + stamp[c]; };
+    // Stamps are distinct, so the largest rank is the choice, found
+    // without a branch per cell.
     int best = -1;
     int64_t bestRank = INT64_MIN;
     if (allAllowed) {
         for (uint64_t m = cand; m; m &= m - 1) {
             int c = lowestCell(m);
-            int64_t r = rank(c);
+            int64_t r = rank[c];
             bool better = r > bestRank;
             best = better ? c : best;
             bestRank = better ? r : bestRank;
@@ -61,7 +60,7 @@ int SmallFmRefiner::bestMoveFrom(int side) const {
         int c = lowestCell(m);
         nbCand++;
         if (h.cellWeight[c] > maxWeight) continue;
-        int64_t r = rank(c);
+        int64_t r = rank[c];
         if (r > bestRank) {
             best = c;
             bestRank = r;
@@ -74,7 +73,7 @@ int SmallFmRefiner::bestMoveFrom(int side) const {
     for (uint64_t m = cand; m; m &= m - 1) {
         int c = lowestCell(m);
         if (h.cellWeight[c] <= maxWeight) continue;
-        if (best < 0 || rank(c) > bestRank) refused++;
+        if (best < 0 || rank[c] > bestRank) refused++;
     }
     return refused >= kFmMaxChecks ? -1 : best;
 }
@@ -83,13 +82,13 @@ int SmallFmRefiner::pickMove() const {
     int c0 = bestMoveFrom(0), c1 = bestMoveFrom(1);
     if (c0 < 0) return c1;
     if (c1 < 0) return c0;
-    if (gain[c0] != gain[c1]) return gain[c0] > gain[c1] ? c0 : c1;
+    if (gainOf(c0) != gainOf(c1)) return gainOf(c0) > gainOf(c1) ? c0 : c1;
     return weight[0] >= weight[1] ? c0 : c1;
 }
 
 // The shared FM move, then the idle cells of the nets it cut come into play,
 // as in FmRefiner: the stamps follow the same sequence of gain changes.
-void SmallFmRefiner::move(int c) {
+void SmallFmRefiner::moveWithin(int c) {
     const Hypergraph& h = *hg;
     int a = part[c];
     fmMove(
@@ -98,12 +97,15 @@ void SmallFmRefiner::move(int c) {
     side1 ^= (uint64_t)1 << c;
     weight[a] -= h.cellWeight[c];
     weight[1 - a] += h.cellWeight[c];
+}
 
+void SmallFmRefiner::move(int c) {
+    moveWithin(c);
     // Nets just cut bring their idle cells into play.
+    const Hypergraph& h = *hg;
     fmForNewlyCutPins(h, part, pinCount, c, [this](int v) {
         if (((freeCells | lockedCells) >> v) & 1) return;
-        gain[v] = computeGain(v);
-        insert(v);
+        insert(v, computeGain(v));
     });
 }
 
@@ -140,8 +142,7 @@ BisectionQuality SmallFmRefiner::runPasses(int maxPasses, bool remember, bool& r
             bool boundary;
             int g = fmGain(h, part, pinCount, c, &boundary);
             if (boundary || all) {
-                gain[c] = g;
-                insert(c);
+                insert(c, g);
             }
         }
         nbMoves = 0;
@@ -170,6 +171,11 @@ BisectionQuality SmallFmRefiner::runPasses(int maxPasses, bool remember, bool& r
     return current;
 }
 
+// A growing moves cells out of part 0 only, and every cell is free or
+// locked from the start, so no move brings a cell into play: the moves skip
+// that scan. The gains of the seed-alone bisection come from the degrees:
+// moving c cuts each of its nets that lacks the seed, leaves cut each that
+// holds it, and uncuts a net that is just {c, seed}.
 void SmallFmRefiner::grow(const Hypergraph& h, int* p, int seed, long long lim) {
     hg = &h;
     part = p;
@@ -180,17 +186,19 @@ void SmallFmRefiner::grow(const Hypergraph& h, int* p, int seed, long long lim) 
     freeCells = 0;
     clock = 0;
     lockedCells = (uint64_t)1 << seed;
+    int* gain = seedAloneGain;
+    for (int c = 0; c < h.nbCells; c++) gain[c] = -h.cellDegree[c];
+    for (int i = h.cellStart[seed]; i < h.cellStart[seed + 1]; i++) {
+        int n = h.cellNets[i];
+        int bonus = h.netSize(n) == 2 ? 2 * h.netCost[n] : h.netCost[n];
+        for (int j = h.netStart[n]; j < h.netStart[n + 1]; j++) gain[h.pins[j]] += bonus;
+    }
     fmGrowFromSeed(
-        h, seed, weight,
-        [this](int c) {
-            gain[c] = computeGain(c);
-            insert(c);
-        },
-        [this] { return bestMoveFrom(0); },
+        h, seed, weight, [this](int c) { insert(c, seedAloneGain[c]); }, [this] { return bestMoveFrom(0); },
         [this](int c) {
             freeCells &= ~((uint64_t)1 << c);
             lockedCells |= (uint64_t)1 << c;
-            move(c);
+            moveWithin(c);
         });
     freeCells = lockedCells = 0;
 }

@@ -64,8 +64,10 @@ private:
     uint64_t lockedCells = 0; // cells moved in the current pass (or the seed)
 
     vec<int> pinCount;  // per net: pins in part 0, then pins in part 1
-    int gain[kMaxCells];
-    uint32_t stamp[kMaxCells];  // when the cell's gain was last set
+    // Per cell, its gain times 2^32 plus the stamp of its last gain change:
+    // the order of these numbers is the order of the buckets.
+    int64_t rank[kMaxCells];
+    int seedAloneGain[kMaxCells];  // scratch of grow
     uint32_t clock = 0;
     int moves[kMaxCells];
     int nbMoves = 0;
@@ -79,19 +81,20 @@ private:
 
     void start(const Hypergraph& h, int* p, long long lim);
     int computeGain(int c) const;
-    void insert(int c) {
+    static constexpr int64_t kGainUnit = (int64_t)1 << 32;
+    int gainOf(int c) const { return (int)(rank[c] >> 32); }
+    // Makes c free with gain g and a fresh stamp.
+    void insert(int c, int g) {
         freeCells |= (uint64_t)1 << c;
-        stamp[c] = ++clock;
+        rank[c] = g * kGainUnit + ++clock;
     }
-    void addGain(int c, int delta) {
-        gain[c] += delta;
-        stamp[c] = ++clock;
-    }
+    void addGain(int c, int delta) { rank[c] = (gainOf(c) + delta) * kGainUnit + ++clock; }
     bool isFree(int c) const { return (freeCells >> c) & 1; }
     BisectionQuality runPasses(int maxPasses, bool remember, bool& repeated);
     int bestMoveFrom(int side) const;
     int pickMove() const;
     void move(int c);
+    void moveWithin(int c);  // move without bringing idle cells into play
     void undo(int c);
 };
 
