@@ -120,7 +120,7 @@ BisectionQuality HypergraphBisection::multilevel(const BisectionParameters& para
     // refinement started a pass from cannot beat the best (small levels
     // only, where a bisection is one word).
     seeds.clear();
-    if (small) smallFm.forgetPassStarts();
+    if (small) smallFm.beginTries(coarsest);
     for (int t = 0; t < tries; t++) {
         int seedCell = rng.below(coarsest.nbCells);
         bool seen = false;
@@ -129,7 +129,7 @@ BisectionQuality HypergraphBisection::multilevel(const BisectionParameters& para
         seeds.push(seedCell);
         BisectionQuality q;
         if (small) {
-            smallFm.grow(coarsest, coarsePart, seedCell, limit);
+            smallFm.grow(coarsePart, seedCell, limit);
             if (!smallFm.refineGrownUnlessRepeated(params.nbRefinePasses, q)) continue;
         } else {
             fm.grow(coarsest, coarsePart, seedCell, limit);

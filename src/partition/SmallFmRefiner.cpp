@@ -8,23 +8,56 @@ namespace pmc {
 
 static inline int lowestCell(uint64_t x) { return __builtin_ctzll(x); }
 
-void SmallFmRefiner::start(const Hypergraph& h, int* p, long long lim) {
+// Takes the hypergraph: the pin sets of its nets.
+void SmallFmRefiner::load(const Hypergraph& h) {
     hg = &h;
+    netCells.clear();
+    for (int n = 0; n < h.nbNets; n++) {
+        uint64_t cells = 0;
+        for (int i = h.netStart[n]; i < h.netStart[n + 1]; i++) cells |= (uint64_t)1 << h.pins[i];
+        netCells.push(cells);
+    }
+}
+
+void SmallFmRefiner::beginTries(const Hypergraph& h) {
+    load(h);
+    passStarts.clear();
+}
+
+void SmallFmRefiner::start(const Hypergraph& h, int* p, long long lim) {
+    load(h);
     part = p;
     limit = lim;
-    pinCount.growTo(2 * h.nbNets);
     side1 = 0;
     weight[0] = weight[1] = 0;
     for (int c = 0; c < h.nbCells; c++) {
         weight[part[c]] += h.cellWeight[c];
         if (part[c]) side1 |= (uint64_t)1 << c;
     }
-    cut = fmCountPins(h, part, pinCount);
+    cut = 0;
+    for (int n = 0; n < h.nbNets; n++)
+        if ((netCells[n] & side1) != 0 && (netCells[n] & ~side1) != 0) cut += h.netCost[n];
     freeCells = lockedCells = 0;
     clock = 0;
 }
 
-int SmallFmRefiner::computeGain(int c) const { return fmGain(*hg, part, pinCount, c); }
+// fmGain over the pin sets: a net gains its cost when c is its only pin on
+// c's side, and loses it when all its pins are there.
+inline int SmallFmRefiner::computeGain(int c, bool* boundary) const {
+    const Hypergraph& h = *hg;
+    uint64_t own = sideOf(c), self = (uint64_t)1 << c;
+    int g = 0;
+    bool cutNet = false;
+    for (int i = h.cellStart[c]; i < h.cellStart[c + 1]; i++) {
+        int n = h.cellNets[i];
+        uint64_t cells = netCells[n];
+        if ((cells & own) == self) g += h.netCost[n];
+        if ((cells & ~own) == 0) g -= h.netCost[n];
+        else cutNet = true;
+    }
+    if (boundary) *boundary = cutNet;
+    return g;
+}
 
 // The free cell of `side` that FmRefiner's buckets would yield: highest gain,
 // then latest stamp, among the cells allowed to move; none when the walk in
@@ -86,35 +119,70 @@ int SmallFmRefiner::pickMove() const {
     return weight[0] >= weight[1] ? c0 : c1;
 }
 
-// The shared FM move, then the idle cells of the nets it cut come into play,
-// as in FmRefiner: the stamps follow the same sequence of gain changes.
-void SmallFmRefiner::moveWithin(int c) {
-    const Hypergraph& h = *hg;
+void SmallFmRefiner::flip(int c) {
     int a = part[c];
-    fmMove(
-        h, part, pinCount, cut, c, [this](int v) { return isFree(v); },
-        [this](int v, int delta) { addGain(v, delta); });
-    side1 ^= (uint64_t)1 << c;
-    weight[a] -= h.cellWeight[c];
-    weight[1 - a] += h.cellWeight[c];
-}
-
-void SmallFmRefiner::move(int c) {
-    moveWithin(c);
-    // Nets just cut bring their idle cells into play.
-    const Hypergraph& h = *hg;
-    fmForNewlyCutPins(h, part, pinCount, c, [this](int v) {
-        if (((freeCells | lockedCells) >> v) & 1) return;
-        insert(v, computeGain(v));
-    });
-}
-
-void SmallFmRefiner::undo(int c) {
-    int a = part[c];
-    fmUndo(*hg, part, pinCount, cut, c);
+    part[c] = 1 - a;
     side1 ^= (uint64_t)1 << c;
     weight[a] -= hg->cellWeight[c];
     weight[1 - a] += hg->cellWeight[c];
+}
+
+// fmMove over the pin sets: the same gain changes in the same order (c's
+// nets in turn; within a net, the pins in their order), so the stamps
+// follow the same sequence. A net's pins on c's new side before the move
+// and on its old side after it tell which pins change gain: all of them
+// when there are none, the single one when there is one.
+void SmallFmRefiner::moveWithin(int c) {
+    const Hypergraph& h = *hg;
+    uint64_t from = sideOf(c) & ~((uint64_t)1 << c);
+    for (int i = h.cellStart[c]; i < h.cellStart[c + 1]; i++) {
+        int n = h.cellNets[i], cost = h.netCost[n];
+        uint64_t cells = netCells[n];
+        uint64_t to = cells & ~sideOf(c), left = cells & from;
+        if (to == 0) {
+            cut += cost;
+            for (int j = h.netStart[n]; j < h.netStart[n + 1]; j++)
+                if (isFree(h.pins[j])) addGain(h.pins[j], cost);
+        } else if ((to & (to - 1)) == 0 && isFree(lowestCell(to)))
+            addGain(lowestCell(to), -cost);
+        if (left == 0) {
+            cut -= cost;
+            for (int j = h.netStart[n]; j < h.netStart[n + 1]; j++)
+                if (isFree(h.pins[j])) addGain(h.pins[j], -cost);
+        } else if ((left & (left - 1)) == 0 && isFree(lowestCell(left)))
+            addGain(lowestCell(left), cost);
+    }
+    flip(c);
+}
+
+// The move, then the idle pins of the nets it cut (c alone on its new
+// side) come into play, as in FmRefiner.
+void SmallFmRefiner::move(int c) {
+    moveWithin(c);
+    const Hypergraph& h = *hg;
+    uint64_t self = (uint64_t)1 << c, own = sideOf(c);
+    for (int i = h.cellStart[c]; i < h.cellStart[c + 1]; i++) {
+        int n = h.cellNets[i];
+        if ((netCells[n] & own) != self) continue;
+        for (int j = h.netStart[n]; j < h.netStart[n + 1]; j++) {
+            int v = h.pins[j];
+            if (((freeCells | lockedCells) >> v) & 1) continue;
+            insert(v, computeGain(v));
+        }
+    }
+}
+
+// Takes a move back: cut, part and weights, gains untouched.
+void SmallFmRefiner::undo(int c) {
+    const Hypergraph& h = *hg;
+    uint64_t own = sideOf(c), self = (uint64_t)1 << c;
+    for (int i = h.cellStart[c]; i < h.cellStart[c + 1]; i++) {
+        int n = h.cellNets[i];
+        uint64_t cells = netCells[n];
+        if ((cells & ~own) == 0) cut += h.netCost[n];
+        if ((cells & own) == self) cut -= h.netCost[n];
+    }
+    flip(c);
 }
 
 BisectionQuality SmallFmRefiner::runPasses(int maxPasses, bool remember, bool& repeated) {
@@ -140,7 +208,7 @@ BisectionQuality SmallFmRefiner::runPasses(int maxPasses, bool remember, bool& r
         bool all = current.overweight > 0;
         for (int c = 0; c < h.nbCells; c++) {
             bool boundary;
-            int g = fmGain(h, part, pinCount, c, &boundary);
+            int g = computeGain(c, &boundary);
             if (boundary || all) {
                 insert(c, g);
             }
@@ -176,13 +244,16 @@ BisectionQuality SmallFmRefiner::runPasses(int maxPasses, bool remember, bool& r
 // that scan. The gains of the seed-alone bisection come from the degrees:
 // moving c cuts each of its nets that lacks the seed, leaves cut each that
 // holds it, and uncuts a net that is just {c, seed}.
-void SmallFmRefiner::grow(const Hypergraph& h, int* p, int seed, long long lim) {
-    hg = &h;
+void SmallFmRefiner::grow(int* p, int seed, long long lim) {
+    const Hypergraph& h = *hg;
     part = p;
     limit = lim;
-    pinCount.growTo(2 * h.nbNets);
-    cut = fmSeedAlone(h, p, pinCount, seed, weight);
+    for (int c = 0; c < h.nbCells; c++) part[c] = 0;
+    part[seed] = 1;
     side1 = (uint64_t)1 << seed;
+    weight[1] = h.cellWeight[seed];
+    weight[0] = h.totalWeight - weight[1];
+    cut = h.cellDegree[seed];  // every net holds a second pin
     freeCells = 0;
     clock = 0;
     lockedCells = (uint64_t)1 << seed;

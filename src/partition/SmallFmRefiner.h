@@ -4,11 +4,12 @@
 //
 // The counter's cut sets come from hypergraphs of about ten cells, bisected
 // hundreds of thousands of times; there the linked buckets cost more than the
-// moves. Here the cells of each state are bit sets, and a move is picked by
-// scanning the free cells of a side for the highest gain, ties going to the
-// cell whose gain changed last: a stamp per cell reproduces the order in
-// which FmRefiner's buckets hold their cells (a cell enters at the head of
-// its bucket whenever it is inserted or its gain changes).
+// moves. Here the cells of each state and of each net are bit sets, so the
+// pin counts FmRefiner keeps per net are read off the side mask, and a move
+// is picked by scanning the free cells of a side for the highest gain, ties
+// going to the cell whose gain changed last: a stamp per cell reproduces the
+// order in which FmRefiner's buckets hold their cells (a cell enters at the
+// head of its bucket whenever it is inserted or its gain changes).
 #include <cstdint>
 
 #include "mtl/Vec.h"
@@ -22,14 +23,19 @@ public:
     static const int kMaxCells = 64;
     static bool fits(const Hypergraph& h) { return h.nbCells <= kMaxCells; }
 
-    void reserve(int maxNets) { pinCount.growTo(2 * maxNets); }
+    void reserve(int maxNets) { netCells.capacity(maxNets); }
     void release() {
-        pinCount.clear(true);
+        netCells.clear(true);
         passStarts.clear(true);
     }
 
-    // As FmRefiner::grow, FmRefiner::refineGrown and FmRefiner::refine.
-    void grow(const Hypergraph& h, int* part, int seed, long long limit);
+    // The hypergraph of the growings that follow, which start a new set of
+    // tries (forgetting their pass starts, see refineGrownUnlessRepeated).
+    // It must stay unchanged while they run.
+    void beginTries(const Hypergraph& h);
+    // As FmRefiner::grow (on the hypergraph of beginTries),
+    // FmRefiner::refineGrown and FmRefiner::refine.
+    void grow(int* part, int seed, long long limit);
     BisectionQuality refineGrown(int maxPasses) {
         bool repeated;
         return runPasses(maxPasses, false, repeated);
@@ -43,12 +49,13 @@ public:
     // earlier try had, follows that try's passes for at most as long: it
     // ends at or below a quality that try reached and never replaces the
     // best. It stops there and returns false.
-    void forgetPassStarts() { passStarts.clear(); }
     bool refineGrownUnlessRepeated(int maxPasses, BisectionQuality& q) {
         bool repeated;
         q = runPasses(maxPasses, true, repeated);
         return !repeated;
     }
+    // Takes h as beginTries does, for itself and any growing after it,
+    // keeping the pass starts.
     BisectionQuality refine(const Hypergraph& h, int* part, long long limit, int maxPasses) {
         start(h, part, limit);
         return refineGrown(maxPasses);
@@ -63,7 +70,7 @@ private:
     uint64_t freeCells = 0;   // cells that may move (FmRefiner's bucket members)
     uint64_t lockedCells = 0; // cells moved in the current pass (or the seed)
 
-    vec<int> pinCount;  // per net: pins in part 0, then pins in part 1
+    vec<uint64_t> netCells;  // per net: its pins, as a set of cells
     // Per cell, its gain times 2^32 plus the stamp of its last gain change:
     // the order of these numbers is the order of the buckets.
     int64_t rank[kMaxCells];
@@ -79,8 +86,10 @@ private:
     long long weight[2] = {0, 0};
     int cut = 0;
 
+    void load(const Hypergraph& h);
     void start(const Hypergraph& h, int* p, long long lim);
-    int computeGain(int c) const;
+    int computeGain(int c, bool* boundary = nullptr) const;
+    uint64_t sideOf(int c) const { return (part[c] ? side1 : ~side1); }  // the cells on c's side
     static constexpr int64_t kGainUnit = (int64_t)1 << 32;
     int gainOf(int c) const { return (int)(rank[c] >> 32); }
     // Makes c free with gain g and a fresh stamp.
@@ -96,6 +105,7 @@ private:
     void move(int c);
     void moveWithin(int c);  // move without bringing idle cells into play
     void undo(int c);
+    void flip(int c);  // c to the other side: part, side set and weights
 };
 
 }  // namespace pmc

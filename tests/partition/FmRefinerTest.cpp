@@ -121,12 +121,13 @@ TEST(SmallFmRefiner, MakesTheSameMovesAsTheGeneralRefiner) {
         load(raw, h, costs);
         fm.reserve(h.nbCells, h.nbNets, h.maxDegree);
         small.reserve(h.nbNets);
+        small.beginTries(h);
         long long limit = std::max(limitOf(h), (long long)h.maxCellWeight);
 
         for (int seed = 0; seed < cells; seed += 1 + cells / 8) {
             std::vector<int> a(cells), b(cells);
             fm.grow(h, a.data(), seed, limit);
-            small.grow(h, b.data(), seed, limit);
+            small.grow(b.data(), seed, limit);
             ASSERT_EQ(a, b) << "grown from " << seed;
             BisectionQuality qa = fm.refineGrown(4), qb = small.refineGrown(4);
             ASSERT_EQ(a, b) << "refined from " << seed;
@@ -202,15 +203,16 @@ TEST(SmallFmRefiner, TriesThatStopOnARepeatedStartKeepTheSameBest) {
 
         std::vector<int> part(cells), bestFull, bestSkipping;
         BisectionQuality qFull, qSkipping;
-        skipping.forgetPassStarts();
+        full.beginTries(h);
+        skipping.beginTries(h);
         for (int t = 0; t < cells; t++) {
-            full.grow(h, part.data(), seeds[t], limit);
+            full.grow(part.data(), seeds[t], limit);
             BisectionQuality q = full.refineGrown(passes);
             if (t == 0 || q.betterThan(qFull)) {
                 qFull = q;
                 bestFull = part;
             }
-            skipping.grow(h, part.data(), seeds[t], limit);
+            skipping.grow(part.data(), seeds[t], limit);
             if (!skipping.refineGrownUnlessRepeated(passes, q)) {
                 stopped++;
                 continue;
@@ -245,16 +247,16 @@ TEST(SmallFmRefiner, ARepeatedStartCountsOnlyWithNoMorePassesLeft) {
     long long limit = limitOf(h);
     std::vector<int> part(8);
     BisectionQuality q;
-    r.forgetPassStarts();
-    r.grow(h, part.data(), 0, limit);
+    r.beginTries(h);
+    r.grow(part.data(), 0, limit);
     ASSERT_TRUE(r.refineGrownUnlessRepeated(1, q));
-    r.grow(h, part.data(), 0, limit);
+    r.grow(part.data(), 0, limit);
     EXPECT_TRUE(r.refineGrownUnlessRepeated(2, q)) << "more passes left than the first time";
-    r.grow(h, part.data(), 0, limit);
+    r.grow(part.data(), 0, limit);
     EXPECT_FALSE(r.refineGrownUnlessRepeated(1, q));
-    r.grow(h, part.data(), 0, limit);
+    r.grow(part.data(), 0, limit);
     EXPECT_FALSE(r.refineGrownUnlessRepeated(2, q));
-    r.forgetPassStarts();
-    r.grow(h, part.data(), 0, limit);
+    r.beginTries(h);
+    r.grow(part.data(), 0, limit);
     EXPECT_TRUE(r.refineGrownUnlessRepeated(1, q)) << "forgotten";
 }
