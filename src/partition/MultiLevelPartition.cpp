@@ -1,8 +1,8 @@
 #include "partition/MultiLevelPartition.h"
 
+#include <algorithm>
 #include <cstdlib>
 
-#include "mtl/Sort.h"
 #include "mtl/XAlloc.h"
 
 namespace pmc {
@@ -89,7 +89,9 @@ void MultiLevelPartition::selectCells(vec<int>& component, vec<int>& idxClauses)
             weightClause[idx] = 1;
         }
     }
-    sort((int*)idxClauses, idxClauses.size());
+    // Distinct values: any sort gives the same order; the library's is the
+    // fastest on these short lists.
+    std::sort((int*)idxClauses, (int*)idxClauses + idxClauses.size());
 }
 
 // Net of every open, useful variable: the cells that hold it, each once.
@@ -238,25 +240,35 @@ void MultiLevelPartition::reduceSmall(vec<int>& idxClauses, ListPool<int>& occMa
     }
 }
 
-// The nets that remain after the reductions, in component order, and the
-// cells that were not merged, in their order.
-void MultiLevelPartition::clearSetOfVariable(vec<int>& useFulVariable, ListPool<int>& occMap,
-                                             vec<int>& component) {
-    occMap.clear();
+// The nets that remain after the reductions, in component order, over the
+// cells that were not merged, in their order. Nothing was assigned since
+// the nets were built, and a remaining net's cells are the cells of its old
+// net that remain: each list is filtered and renumbered in place.
+void MultiLevelPartition::keepReducedNets(vec<int>& useFulVariable, vec<int>& idxClauses, ListPool<int>& occMap,
+                                          vec<int>& component) {
+    cellPos.clear();
+    int kept = 0;
+    for (int p = 0; p < idxClauses.size(); p++) {
+        cellPos.push(idxClauses[p] == -1 ? -1 : kept);
+        if (idxClauses[p] != -1) idxClauses[kept++] = idxClauses[p];
+    }
+    idxClauses.shrink(idxClauses.size() - kept);
+
+    const int* pos = cellPos;
+    int j = 0;
     for (int i = 0; i < component.size(); i++) {
         Var x = component[i];
         if (om->varIsAssigned(x) || useLessVariable[x]) continue;
-        mapVar[x] = useFulVariable.size();
+        vec<int>& net = occMap[i];
+        int k = 0;
+        for (int q = 0; q < net.size(); q++)
+            if (pos[net[q]] >= 0) net[k++] = pos[net[q]];
+        net.shrink(net.size() - k);
+        if (i != j) occMap.swapLists(i, j);  // list j is dropped: its storage moves to slot i
+        mapVar[x] = j++;
         useFulVariable.push(x);
-        occMap.push();
     }
-}
-
-static void removeMergedCells(vec<int>& idxClauses) {
-    int j = 0;
-    for (int i = 0; i < idxClauses.size(); i++)
-        if (idxClauses[i] != -1) idxClauses[j++] = idxClauses[i];
-    idxClauses.shrink(idxClauses.size() - j);
+    occMap.shrink(occMap.size() - j);
 }
 
 // Whether x has a net in the hypergraph being built. Probing may report
@@ -378,9 +390,7 @@ void MultiLevelPartition::computePartition(vec<int>& component, vec<int>& cutSet
             computeUselessVariables(idxClauses, occMap, component);
             computeUselessClauses(idxClauses, occMap);
         }
-        clearSetOfVariable(vUse, occMap, component);
-        removeMergedCells(idxClauses);
-        buildOccMap(idxClauses, occMap);
+        keepReducedNets(vUse, idxClauses, occMap, component);
     } else
         component.copyTo(vUse);
 

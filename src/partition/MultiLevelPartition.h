@@ -52,6 +52,7 @@ protected:
     // Components of up to 64 variables: per cell, its open variables as bits
     // of their positions in the component, for the reductions' subset tests.
     vec<uint64_t> cellVars;
+    vec<int> cellPos;  // per cell of the reductions: its position once merged cells are dropped, or -1
     int maxSmallComponent = 64;  // at most 64: the bits of one word
 
     void adjustStructureWrTClauses();
@@ -60,7 +61,8 @@ protected:
     void computeUselessVariables(vec<int>& idxClauses, ListPool<int>& occMap, vec<int>& component);
     void computeCellVars(vec<int>& idxClauses);
     void reduceSmall(vec<int>& idxClauses, ListPool<int>& occMap, vec<int>& component);
-    void clearSetOfVariable(vec<int>& useFulVariable, ListPool<int>& occMap, vec<int>& component);
+    void keepReducedNets(vec<int>& useFulVariable, vec<int>& idxClauses, ListPool<int>& occMap,
+                         vec<int>& component);
     void mergeEquivalentNets(ListPool<int>& equivVar, vec<int>& vUse, ListPool<int>& occMap);
     bool isNet(Var x) const;
     void extractCutFromClauses(vec<int>& cutVar, vec<int>& vUse, ListPool<int>& occMap);

@@ -21,6 +21,10 @@ struct InspectedPartition : MultiLevelPartition {
     InspectedPartition(Solver& s, CnfOccurrenceManager* om) : MultiLevelPartition(s, om) {}
     using MultiLevelPartition::completeCut;
     using MultiLevelPartition::cwghts;
+    using MultiLevelPartition::idxClauses;
+    using MultiLevelPartition::pins;
+    using MultiLevelPartition::vUse;
+    using MultiLevelPartition::xpins;
     using MultiLevelPartition::inCurrentComponent;
     using MultiLevelPartition::markedClauses;
     using MultiLevelPartition::markedVar;
@@ -229,6 +233,54 @@ TEST(MultiLevelPartition, WordReductionsMatchTheGeneralOnes) {
         EXPECT_EQ(cuts[0], cuts[1]) << "round " << round;
         EXPECT_EQ(weights[0], weights[1]) << "round " << round;
     }
+}
+
+TEST(MultiLevelPartition, ReducedNetsHoldThePositionsOfTheCellsThatRemain) {
+    // After the reductions the nets are rebuilt over the cells left: net i
+    // lists, in increasing order, the positions of the remaining clauses
+    // that hold its variable.
+    fixtures::FixtureRandom rnd(41);
+    int merged = 0;
+    for (int round = 0; round < 300; round++) {
+        int n = 2 + rnd.below(round % 3 ? 20 : 80);
+        Cnf cnf;
+        for (int k = 0; k < n + rnd.below(2 * n); k++) {
+            std::vector<int> c;
+            for (int len = 1 + rnd.below(4); len > 0; len--) c.push_back((1 + rnd.below(n)) * (rnd.below(2) ? 1 : -1));
+            cnf.push_back(c);
+        }
+        vec<Lit> units;
+        for (int v = 0; v < n; v++)
+            if (rnd.below(6) == 0) units.push(mkLit(v, rnd.below(2)));
+        std::vector<int> open;
+        for (int v = 0; v < n; v++) {
+            bool assigned = false;
+            for (int i = 0; i < units.size(); i++) assigned |= var(units[i]) == v;
+            if (!assigned) open.push_back(v);
+        }
+        Rig t(n, cnf, true, false);
+        t.om.preUpdate(units);
+        t.cut(open);
+        SCOPED_TRACE("round " + std::to_string(round));
+        const vec<int>& cells = t.pv.idxClauses;
+        for (int p = 0; p < cells.size(); p++) {
+            ASSERT_GE(cells[p], 0);
+            if (p > 0) ASSERT_LT(cells[p - 1], cells[p]);
+            merged += t.pv.weightClause[cells[p]] > 1;
+        }
+        for (int i = 0; i < t.pv.vUse.size(); i++) {
+            std::vector<int> expected, got(t.pv.pins + t.pv.xpins[i], t.pv.pins + t.pv.xpins[i + 1]);
+            for (int p = 0; p < cells.size(); p++)
+                for (int d : cnf[cells[p]])
+                    if (std::abs(d) - 1 == t.pv.vUse[i]) {
+                        expected.push_back(p);
+                        break;
+                    }
+            ASSERT_EQ(got, expected) << "net of variable " << t.pv.vUse[i];
+        }
+        t.om.postUpdate(units);
+    }
+    EXPECT_GT(merged, 50) << "the rounds must merge cells";
 }
 
 TEST(MultiLevelPartition, EquivalentVariableFollowsItsCutRepresentative) {
