@@ -56,6 +56,7 @@ private:
     vec<T> litCount;      // weightLit as counts, per literal code
     vec<T> varCount;      // getWeightVar, per variable
     unsigned countPrecision = 0;  // float precision litCount and varCount were made with
+    T unitFreeFactor;             // scratch of mulWeightUnitFree, made under countPrecision
     bool optPhaseModel = false;  // try the saved phases as a model before each search
 
     // Scratch of one depth of the recursion, reused by every call at that
@@ -279,10 +280,10 @@ public:
         // order the first recorded, while the activities stay unchanged.
         Frame& child = frames.at(depth + 1);
         child.orderRole = kOrderRecord;
-        T pos = branch(depth + 1, l, connected, priorityVar);
+        T count = branch(depth + 1, l, connected, priorityVar);
         child.orderRole = kOrderReplay;
-        T neg = branch(depth + 1, ~l, connected, priorityVar);
-        return pos + neg;
+        count += branch(depth + 1, ~l, connected, priorityVar);
+        return count;
     }
 
     bool searchInCache(vec<int>& varConnected, const vec<int>& touchedClauses, int& idxBucketSave) {
@@ -326,6 +327,8 @@ public:
         unsigned precision = currentPrecision();
         if (litCount.size() == weightLit.size() && countPrecision == precision) return;
         countPrecision = precision;
+        T fresh;  // a float takes the precision in force when it is made
+        unitFreeFactor.swap(fresh);
         litCount.clear();
         varCount.clear();
         for (int i = 0; i < weightLit.size(); i++) litCount.push(getWeightLit(toLit(i)));
@@ -336,14 +339,25 @@ public:
         return 0;
     }
 
-    // Factor of the units and free variables of one decision branch.
-    T computeWeightUnitFree(vec<Lit>& units, vec<int>& frees) {
-        T tmp = 1;
+    // acc *= the factor of the units and free variables of one decision
+    // branch: the product of their weights, made first (in unitFreeFactor,
+    // whose storage is reused) so that float counts round as for any other
+    // factor. A factor of exactly 1 leaves acc as it is.
+    void mulWeightUnitFree(T& acc, vec<Lit>& units, vec<int>& frees) {
+        T& factor = unitFreeFactor;
+        factor = 1;
+        bool any = false;
         for (int i = 0; i < units.size(); i++)
-            if (vs->isProjected(var(units[i]))) mulWeightLit(tmp, units[i]);
+            if (vs->isProjected(var(units[i])) && weightLit[toInt(units[i])] != 1.0) {
+                mulWeightLit(factor, units[i]);
+                any = true;
+            }
         for (int i = 0; i < frees.size(); i++)
-            if (vs->isProjected(frees[i])) mulWeightVar(tmp, frees[i]);
-        return tmp;
+            if (vs->isProjected(frees[i])) {
+                mulWeightVar(factor, frees[i]);
+                any = true;
+            }
+        if (any) acc *= factor;
     }
 
     // Product of the weights of the true literals of the projected variables
@@ -414,7 +428,7 @@ private:
         s.assumptions.push(l);
         T res = computeNbModel_(depth, connected, priorityVar);
         Frame& f = frames.at(depth);
-        res *= computeWeightUnitFree(f.units, f.freeVar);
+        mulWeightUnitFree(res, f.units, f.freeVar);
         s.assumptions.pop();
         s.cancelUntil(s.assumptions.size());
         return res;

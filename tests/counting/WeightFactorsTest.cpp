@@ -25,12 +25,14 @@ struct WeightedCounter {
     explicit WeightedCounter(std::vector<double> w)
         : input(instance(w), allConfigs()[0]), mc(makeModelCounter<T>(input)) {}
 
-    T unitFree(std::vector<Lit> units, std::vector<int> frees) {
+    // acc times the factor of the units and free variables.
+    T unitFree(std::vector<Lit> units, std::vector<int> frees, T acc = 1) {
         vec<Lit> u;
         vec<int> f;
         for (Lit l : units) u.push(l);
         for (int v : frees) f.push(v);
-        return mc->computeWeightUnitFree(u, f);
+        mc->mulWeightUnitFree(acc, u, f);
+        return acc;
     }
 };
 
@@ -42,6 +44,8 @@ void checkIntegralWeights() {
     EXPECT_EQ(c.unitFree({mkLit(0, true)}, {}), T(5));
     EXPECT_EQ(c.unitFree({}, {1}), T(1));  // 2 + (-1)
     EXPECT_EQ(c.unitFree({mkLit(1, true)}, {0}), T(-8));
+    EXPECT_EQ(c.unitFree({mkLit(1, true)}, {0}, T(7)), T(-56));
+    EXPECT_EQ(c.unitFree({}, {}, T(7)), T(7));
     // x3 is not projected: neither its literals nor its variable weigh.
     EXPECT_EQ(c.unitFree({mkLit(2)}, {2}), T(1));
     EXPECT_EQ(c.unitFree({}, {}), T(1));

@@ -265,7 +265,9 @@ TEST(MultiLevelPartition, ReducedNetsHoldThePositionsOfTheCellsThatRemain) {
         const vec<int>& cells = t.pv.idxClauses;
         for (int p = 0; p < cells.size(); p++) {
             ASSERT_GE(cells[p], 0);
-            if (p > 0) ASSERT_LT(cells[p - 1], cells[p]);
+            if (p > 0) {
+                ASSERT_LT(cells[p - 1], cells[p]);
+            }
             merged += t.pv.weightClause[cells[p]] > 1;
         }
         for (int i = 0; i < t.pv.vUse.size(); i++) {
