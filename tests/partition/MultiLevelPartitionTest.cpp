@@ -96,6 +96,30 @@ void denseGroup(Cnf& cnf, int first, int size, int nbClauses, uint64_t seed) {
     }
 }
 
+// A random formula over n variables, of up to 4 literals a clause with
+// variables repeated, about one variable in unitRate assigned, and the
+// variables left open.
+struct PartlyAssigned {
+    Cnf cnf;
+    vec<Lit> units;
+    std::vector<int> open;
+};
+
+void partlyAssigned(fixtures::FixtureRandom& rnd, int n, int unitRate, PartlyAssigned& f) {
+    for (int k = 0; k < n + rnd.below(2 * n); k++) {
+        std::vector<int> c;
+        for (int len = 1 + rnd.below(4); len > 0; len--) c.push_back((1 + rnd.below(n)) * (rnd.below(2) ? 1 : -1));
+        f.cnf.push_back(c);
+    }
+    for (int v = 0; v < n; v++)
+        if (rnd.below(unitRate) == 0) f.units.push(mkLit(v, rnd.below(2)));
+    for (int v = 0; v < n; v++) {
+        bool assigned = false;
+        for (int i = 0; i < f.units.size(); i++) assigned |= var(f.units[i]) == v;
+        if (!assigned) f.open.push_back(v);
+    }
+}
+
 }  // namespace
 
 TEST(MultiLevelPartition, NothingToCutGivesAnEmptyCut) {
@@ -204,31 +228,18 @@ TEST(MultiLevelPartition, WordReductionsMatchTheGeneralOnes) {
     fixtures::FixtureRandom rnd(29);
     for (int round = 0; round < 400; round++) {
         int n = 2 + rnd.below(round % 2 ? 63 : 12);
-        Cnf cnf;
-        for (int k = 0; k < n + rnd.below(2 * n); k++) {
-            std::vector<int> c;
-            for (int len = 1 + rnd.below(4); len > 0; len--) c.push_back((1 + rnd.below(n)) * (rnd.below(2) ? 1 : -1));
-            cnf.push_back(c);
-        }
-        vec<Lit> units;
-        for (int v = 0; v < n; v++)
-            if (rnd.below(5) == 0) units.push(mkLit(v, rnd.below(2)));
-        std::vector<int> open;
-        for (int v = 0; v < n; v++) {
-            bool assigned = false;
-            for (int i = 0; i < units.size(); i++) assigned |= var(units[i]) == v;
-            if (!assigned) open.push_back(v);
-        }
+        PartlyAssigned f;
+        partlyAssigned(rnd, n, 5, f);
 
         std::vector<int> cuts[2];
         std::vector<int> weights[2];
         for (int general = 0; general < 2; general++) {
-            Rig t(n, cnf, true, false);
+            Rig t(n, f.cnf, true, false);
             if (general) t.pv.maxSmallComponent = 0;
-            t.om.preUpdate(units);
-            cuts[general] = t.cut(open);
-            for (int i = 0; i < (int)cnf.size(); i++) weights[general].push_back(t.pv.weightClause[i]);
-            t.om.postUpdate(units);
+            t.om.preUpdate(f.units);
+            cuts[general] = t.cut(f.open);
+            for (int i = 0; i < (int)f.cnf.size(); i++) weights[general].push_back(t.pv.weightClause[i]);
+            t.om.postUpdate(f.units);
         }
         EXPECT_EQ(cuts[0], cuts[1]) << "round " << round;
         EXPECT_EQ(weights[0], weights[1]) << "round " << round;
@@ -243,24 +254,11 @@ TEST(MultiLevelPartition, ReducedNetsHoldThePositionsOfTheCellsThatRemain) {
     int merged = 0;
     for (int round = 0; round < 300; round++) {
         int n = 2 + rnd.below(round % 3 ? 20 : 80);
-        Cnf cnf;
-        for (int k = 0; k < n + rnd.below(2 * n); k++) {
-            std::vector<int> c;
-            for (int len = 1 + rnd.below(4); len > 0; len--) c.push_back((1 + rnd.below(n)) * (rnd.below(2) ? 1 : -1));
-            cnf.push_back(c);
-        }
-        vec<Lit> units;
-        for (int v = 0; v < n; v++)
-            if (rnd.below(6) == 0) units.push(mkLit(v, rnd.below(2)));
-        std::vector<int> open;
-        for (int v = 0; v < n; v++) {
-            bool assigned = false;
-            for (int i = 0; i < units.size(); i++) assigned |= var(units[i]) == v;
-            if (!assigned) open.push_back(v);
-        }
-        Rig t(n, cnf, true, false);
-        t.om.preUpdate(units);
-        t.cut(open);
+        PartlyAssigned f;
+        partlyAssigned(rnd, n, 6, f);
+        Rig t(n, f.cnf, true, false);
+        t.om.preUpdate(f.units);
+        t.cut(f.open);
         SCOPED_TRACE("round " + std::to_string(round));
         const vec<int>& cells = t.pv.idxClauses;
         for (int p = 0; p < cells.size(); p++) {
@@ -273,14 +271,14 @@ TEST(MultiLevelPartition, ReducedNetsHoldThePositionsOfTheCellsThatRemain) {
         for (int i = 0; i < t.pv.vUse.size(); i++) {
             std::vector<int> expected, got(t.pv.pins + t.pv.xpins[i], t.pv.pins + t.pv.xpins[i + 1]);
             for (int p = 0; p < cells.size(); p++)
-                for (int d : cnf[cells[p]])
+                for (int d : f.cnf[cells[p]])
                     if (std::abs(d) - 1 == t.pv.vUse[i]) {
                         expected.push_back(p);
                         break;
                     }
             ASSERT_EQ(got, expected) << "net of variable " << t.pv.vUse[i];
         }
-        t.om.postUpdate(units);
+        t.om.postUpdate(f.units);
     }
     EXPECT_GT(merged, 50) << "the rounds must merge cells";
 }
