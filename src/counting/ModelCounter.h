@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "cache/BucketManager.h"
 #include "cache/CacheCNF.h"
@@ -226,13 +227,19 @@ public:
             &phasesSatisfy);
         if (!phasesSatisfy && !searchAfterPhases(setOfVar, f, touched, nbComponent)) return T(0);
 
-        T ret = 1;
+        // The product of the components' counts. The first count is taken
+        // as it is (1 times it is itself, in floats too, all of one
+        // precision), which spares a number made only to hold 1.
+        T ret;
+        bool first = true;
         if (nbComponent > 1) nbSplit += nbComponent;
         for (int cp = 0; cp < nbComponent; cp++) {
             vec<int>& connected = f.components[cp];
             int cb = -1;
             if (optCached && searchInCache(connected, f.touched[cp], cb)) {
-                ret *= cache->getCacheBucket(cb).fc;
+                if (first) ret = cache->getCacheBucket(cb).fc;
+                else ret *= cache->getCacheBucket(cb).fc;
+                first = false;
                 continue;
             }
 
@@ -246,11 +253,14 @@ public:
             }
 
             T curr = computeDecisionNode(depth, connected, currPriority);
-            ret *= curr;
             if (optCached) cache->putInCache(cb, curr);
+            if (first) ret = std::move(curr);
+            else ret *= curr;
+            first = false;
         }
 
         occManager->postUpdate(f.units);
+        if (first) ret = 1;
         return ret;
     }
 
