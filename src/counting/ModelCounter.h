@@ -321,10 +321,12 @@ public:
 
     // acc *= weight of l, acc *= weight of both values of v, from counts
     // converted once instead of at every node. A factor of exactly 1 is
-    // skipped: multiplying by 1 changes no integer and no float.
-    void mulWeightLit(T& acc, Lit l) {
-        if (weightLit[toInt(l)] == 1.0) return;
+    // skipped (mulWeightLit then answers false): multiplying by 1 changes
+    // no integer and no float.
+    bool mulWeightLit(T& acc, Lit l) {
+        if (weightLit[toInt(l)] == 1.0) return false;
         acc *= litCount[toInt(l)];
+        return true;
     }
     void mulWeightVar(T& acc, Var v) { acc *= varCount[v]; }
 
@@ -358,10 +360,7 @@ public:
         factor = 1;
         bool any = false;
         for (int i = 0; i < units.size(); i++)
-            if (vs->isProjected(var(units[i])) && weightLit[toInt(units[i])] != 1.0) {
-                mulWeightLit(factor, units[i]);
-                any = true;
-            }
+            if (vs->isProjected(var(units[i]))) any |= mulWeightLit(factor, units[i]);
         for (int i = 0; i < frees.size(); i++)
             if (vs->isProjected(frees[i])) {
                 mulWeightVar(factor, frees[i]);

@@ -1,7 +1,10 @@
 #pragma once
-// The rules and steps of an FM pass shared by FmRefiner and SmallFmRefiner:
-// the two must make the same moves, so what decides a move is written once.
-// pinCount holds, per net n, the pins in part 0 at 2n and in part 1 at 2n+1.
+// The rules and steps of an FM pass. FmRefiner takes them all;
+// SmallFmRefiner shares the limits, the growing loop and the balance test,
+// and restates the pin-count steps over bit sets, move for move the same (a
+// test holds the two to the same moves): the counter's cut sets, and so its
+// search, depend on every tie. pinCount holds, per net n, the pins in part 0
+// at 2n and in part 1 at 2n+1.
 #include "partition/Hypergraph.h"
 
 namespace pmc {

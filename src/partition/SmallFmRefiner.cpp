@@ -134,11 +134,11 @@ void SmallFmRefiner::flip(int c) {
 // when there are none, the single one when there is one.
 void SmallFmRefiner::moveWithin(int c) {
     const Hypergraph& h = *hg;
-    uint64_t from = sideOf(c) & ~((uint64_t)1 << c);
+    uint64_t own = sideOf(c), from = own & ~((uint64_t)1 << c);
     for (int i = h.cellStart[c]; i < h.cellStart[c + 1]; i++) {
         int n = h.cellNets[i], cost = h.netCost[n];
         uint64_t cells = netCells[n];
-        uint64_t to = cells & ~sideOf(c), left = cells & from;
+        uint64_t to = cells & ~own, left = cells & from;
         if (to == 0) {
             cut += cost;
             for (int j = h.netStart[n]; j < h.netStart[n + 1]; j++)
@@ -219,8 +219,7 @@ BisectionQuality SmallFmRefiner::runPasses(int maxPasses, bool remember, bool& r
         for (;;) {
             int c = pickMove();
             if (c < 0) break;
-            freeCells &= ~((uint64_t)1 << c);
-            lockedCells |= (uint64_t)1 << c;
+            lock(c);
             move(c);
             moves[nbMoves++] = c;
             BisectionQuality q(cut, weight[0], weight[1], limit);
@@ -267,8 +266,7 @@ void SmallFmRefiner::grow(int* p, int seed, long long lim) {
     fmGrowFromSeed(
         h, seed, weight, [this](int c) { insert(c, seedAloneGain[c]); }, [this] { return bestMoveFrom(0); },
         [this](int c) {
-            freeCells &= ~((uint64_t)1 << c);
-            lockedCells |= (uint64_t)1 << c;
+            lock(c);
             moveWithin(c);
         });
     freeCells = lockedCells = 0;

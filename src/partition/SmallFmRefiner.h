@@ -99,6 +99,11 @@ private:
     }
     void addGain(int c, int delta) { rank[c] = (gainOf(c) + delta) * kGainUnit + ++clock; }
     bool isFree(int c) const { return (freeCells >> c) & 1; }
+    // c may not move again in this pass or growing.
+    void lock(int c) {
+        freeCells &= ~((uint64_t)1 << c);
+        lockedCells |= (uint64_t)1 << c;
+    }
     BisectionQuality runPasses(int maxPasses, bool remember, bool& repeated);
     int bestMoveFrom(int side) const;
     int pickMove() const;

@@ -307,7 +307,6 @@ private:
         return x == var_Undef || !isUndef(value(x)) || !decision[x] || inTheHeap[x] != stampInTheHeap;
     }
 
-private:
     Solver(const Solver&) = delete;
     Solver& operator=(const Solver&) = delete;
 };
