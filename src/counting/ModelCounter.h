@@ -202,9 +202,15 @@ public:
             s.replayDecisionOrder(setOfVar, f.order);
             if (!s.solveWithAssumptions()) return T(0);
         } else {
-            s.rebuildWithConnectedComponent(setOfVar);
+            // Without ties in activity the order is known before the search:
+            // it is walked, and kept for the second branch, as if recorded.
             uint64_t epoch = s.heapEpoch;
-            if (orderRole == kOrderRecord) s.recordDecisionOrder(f.order);
+            if (s.sortedDecisionOrder(setOfVar, f.order))
+                s.replayDecisionOrder(setOfVar, f.order);
+            else {
+                s.rebuildWithConnectedComponent(setOfVar);
+                if (orderRole == kOrderRecord) s.recordDecisionOrder(f.order);
+            }
             bool sat = s.solveWithAssumptions();
             f.orderReady = sat && orderRole == kOrderRecord && s.heapEpoch == epoch;
             f.orderVars = &setOfVar;

@@ -1,5 +1,6 @@
 #include "sat/Solver.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "mtl/Sort.h"
@@ -429,6 +430,26 @@ Lit Solver::pickBranchLit() {
     }
     if (insistTruePolarity[next]) return mkLit(next, false);
     return mkLit(next, polarity[next] != 0);
+}
+
+// Longer lists get the heap: their sort costs as much as the pops, and the
+// more variables, the likelier two of them share an activity.
+static const int kSortedOrderMaxVars = 128;
+
+bool Solver::sortedDecisionOrder(const vec<int>& vars, vec<int>& order) {
+    int n = vars.size();
+    if (n > kSortedOrderMaxVars) return false;
+    ranked.clear();
+    ranked.capacity(n);
+    for (int i = 0; i < n; i++) ranked.push_(RankedVar{activity[vars[i]], vars[i]});
+    RankedVar* r = ranked;
+    std::sort(r, r + n, [](const RankedVar& a, const RankedVar& b) { return a.activity > b.activity; });
+    for (int i = 1; i < n; i++)
+        if (r[i].activity == r[i - 1].activity) return false;
+    order.clear();
+    order.capacity(n);
+    for (int i = 0; i < n; i++) order.push_(r[i].v);
+    return true;
 }
 
 // A fresh stamp that no variable carries leaves the search nothing to

@@ -70,8 +70,17 @@ public:
         orderLog = &order;
         orderMode = kRecording;
     }
+    // The order in which a search would pop the heap built over vars, when
+    // no two of them share an activity: each pop then takes the largest
+    // activity left, whatever the heap's layout, so the order is vars by
+    // decreasing activity, and walking it (replayDecisionOrder) stands for
+    // the build and the pops. False when two activities are equal, since the
+    // layout then decides between them, or when the list is long enough for
+    // such a tie to be likely; order is then unspecified.
+    bool sortedDecisionOrder(const vec<int>& vars, vec<int>& order);
     // In place of rebuildWithConnectedComponent(vars): the next search pops
-    // `order`, recorded over the same list with the same heapEpoch.
+    // `order`, recorded (or sorted) over the same list with the same
+    // heapEpoch.
     void replayDecisionOrder(const vec<int>& vars, const vec<int>& order) {
         stampComponent(vars);
         order_heap.clear();  // as the search would leave it, having popped everything
@@ -295,6 +304,11 @@ private:
     const vec<int>* replayVars = nullptr;  // replaying: the component the order was recorded over
     const int* replayOrder = nullptr;
     int replayPos = 0, replayEnd = 0;
+    struct RankedVar {
+        double activity;
+        Var v;
+    };
+    vec<RankedVar> ranked;  // scratch of sortedDecisionOrder
     void stopKeepingOrder();
     // Only the variables of vars may be decided from now on.
     void stampComponent(const vec<int>& vars) {

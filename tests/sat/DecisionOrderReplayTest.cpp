@@ -51,11 +51,15 @@ void expectSameState(Solver& a, Solver& b, const char* where) {
 
 // Pairs of solvers on random formulas near the satisfiability threshold, the
 // way the model counter uses them: per round a component (a shuffled subset
-// of the variables, with activities full of ties), a decision literal of it
-// on top of other assumptions, then its negation. `a` records the first
-// search's order and walks it in the second; `b` rebuilds the heap both times.
+// of the variables), a decision literal of it on top of other assumptions,
+// then its negation. `a` walks the component sorted by activity in the first
+// search when no two activities tie, and records the heap's order otherwise,
+// then walks that order in the second search; `b` rebuilds the heap both
+// times. Half the formulas start with activities full of ties, the other
+// half with distinct ones (conflicts then bump some of them alike).
 TEST(DecisionOrderReplay, WalkLeavesTheSolverAsTheHeapSearchDoes) {
     int replays = 0, replaysWithConflict = 0, replaysUnsat = 0;
+    int sortedWalks = 0, sortedWalksWithConflict = 0, recordings = 0;
     for (int seed = 0; seed < 300; seed++) {
         SCOPED_TRACE(seed);
         std::mt19937 rng(seed);
@@ -70,7 +74,8 @@ TEST(DecisionOrderReplay, WalkLeavesTheSolverAsTheHeapSearchDoes) {
         if (!a.solveWithAssumptions()) continue;
         ASSERT_TRUE(b.solveWithAssumptions());
         std::vector<double> act(n);
-        for (int v = 0; v < n; v++) act[v] = (double)(rng() % 3);
+        for (int v = 0; v < n; v++) act[v] = seed % 2 ? v + 0.5 : (double)(rng() % 3);
+        if (seed % 2) std::shuffle(act.begin(), act.end(), rng);
         for (int v = 0; v < n; v++) a.activity[v] = b.activity[v] = act[v];
 
         vec<int> order;
@@ -92,14 +97,25 @@ TEST(DecisionOrderReplay, WalkLeavesTheSolverAsTheHeapSearchDoes) {
 
             a.assumptions.push(l);
             b.assumptions.push(l);
-            a.rebuildWithConnectedComponent(component);
-            b.rebuildWithConnectedComponent(component);
             uint64_t epoch = a.heapEpoch;
-            a.recordDecisionOrder(order);
+            bool sorted = a.sortedDecisionOrder(component, order);
+            if (sorted) {
+                a.replayDecisionOrder(component, order);
+            } else {
+                a.rebuildWithConnectedComponent(component);
+                a.recordDecisionOrder(order);
+                recordings++;
+            }
+            b.rebuildWithConnectedComponent(component);
+            uint64_t firstConflicts = a.conflicts;
             bool sa = a.solveWithAssumptions();
             bool ready = sa && a.heapEpoch == epoch;
             ASSERT_EQ(sa, b.solveWithAssumptions());
-            expectSameState(a, b, "first branch");
+            expectSameState(a, b, sorted ? "first branch, sorted walk" : "first branch");
+            if (sorted) {
+                sortedWalks++;
+                if (a.conflicts > firstConflicts) sortedWalksWithConflict++;
+            }
             if (ready) {
                 ASSERT_EQ(order.size(), component.size());
             }
@@ -127,6 +143,9 @@ TEST(DecisionOrderReplay, WalkLeavesTheSolverAsTheHeapSearchDoes) {
         }
     }
     // Each way a walk can end was met.
+    EXPECT_GT(sortedWalks, 200);
+    EXPECT_GT(sortedWalksWithConflict, 20);
+    EXPECT_GT(recordings, 200);
     EXPECT_GT(replays, 200);
     EXPECT_GT(replaysWithConflict, 20);
     EXPECT_GT(replaysUnsat, 5);
@@ -176,4 +195,35 @@ TEST(DecisionOrderReplay, EpochMovesWithActivityAndHeapChanges) {
     int level;
     p.analyzeLastUIP(confl, learnt, level);
     EXPECT_GT(p.heapEpoch, e);
+}
+
+// The sorted order is the list by decreasing activity, and is refused when
+// two activities tie (the heap's layout would decide between them) or when
+// the list is too long to be worth sorting.
+TEST(DecisionOrderReplay, SortedOrderOnlyWithoutTies) {
+    Solver s;
+    load(s, 200, {{1, 2}});
+    for (Var v = 0; v < 200; v++) s.activity[v] = 1000.0 - v * 1.5;
+    s.activity[3] = 2000.0;
+    vec<int> vars, order;
+    for (int v : {5, 3, 0, 9}) vars.push(v);
+    ASSERT_TRUE(s.sortedDecisionOrder(vars, order));
+    std::vector<int> got(order.size());
+    for (int i = 0; i < order.size(); i++) got[i] = order[i];
+    EXPECT_EQ(got, (std::vector<int>{3, 0, 5, 9}));
+
+    s.activity[9] = s.activity[5];
+    EXPECT_FALSE(s.sortedDecisionOrder(vars, order));
+    s.activity[9] = 0.0;
+    s.activity[5] = -0.0;  // equal as numbers: still a tie
+    EXPECT_FALSE(s.sortedDecisionOrder(vars, order));
+
+    vars.clear();
+    for (Var v = 0; v < 200; v++) vars.push(v);
+    s.activity[9] = 1000.0 - 9 * 1.5;
+    s.activity[5] = 1000.0 - 5 * 1.5;
+    EXPECT_FALSE(s.sortedDecisionOrder(vars, order));  // distinct, but long
+    vars.shrink(200 - 100);
+    EXPECT_TRUE(s.sortedDecisionOrder(vars, order));
+    EXPECT_EQ(order.size(), 100);
 }
