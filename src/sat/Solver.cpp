@@ -435,17 +435,33 @@ Lit Solver::pickBranchLit() {
 // Longer lists get the heap: their sort costs as much as the pops, and the
 // more variables, the likelier two of them share an activity.
 static const int kSortedOrderMaxVars = 128;
+static const int kInsertionSortMaxVars = 32;
 
 bool Solver::sortedDecisionOrder(const vec<int>& vars, vec<int>& order) {
     int n = vars.size();
     if (n > kSortedOrderMaxVars) return false;
-    ranked.clear();
-    ranked.capacity(n);
-    for (int i = 0; i < n; i++) ranked.push_(RankedVar{activity[vars[i]], vars[i]});
+    if (ranked.size() < n) ranked.growTo(n);
     RankedVar* r = ranked;
-    std::sort(r, r + n, [](const RankedVar& a, const RankedVar& b) { return a.activity > b.activity; });
-    for (int i = 1; i < n; i++)
-        if (r[i].activity == r[i - 1].activity) return false;
+    if (n <= kInsertionSortMaxVars) {
+        // Most components are this short: an insertion sort, which gives up
+        // at the first tie it meets.
+        const double* act = activity;
+        for (int i = 0; i < n; i++) {
+            RankedVar x{act[vars[i]], vars[i]};
+            int k = i;
+            while (k > 0 && r[k - 1].activity < x.activity) {
+                r[k] = r[k - 1];
+                k--;
+            }
+            if (k > 0 && r[k - 1].activity == x.activity) return false;
+            r[k] = x;
+        }
+    } else {
+        for (int i = 0; i < n; i++) r[i] = RankedVar{activity[vars[i]], vars[i]};
+        std::sort(r, r + n, [](const RankedVar& a, const RankedVar& b) { return a.activity > b.activity; });
+        for (int i = 1; i < n; i++)
+            if (r[i].activity == r[i - 1].activity) return false;
+    }
     order.clear();
     order.capacity(n);
     for (int i = 0; i < n; i++) order.push_(r[i].v);

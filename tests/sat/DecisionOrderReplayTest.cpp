@@ -226,4 +226,7 @@ TEST(DecisionOrderReplay, SortedOrderOnlyWithoutTies) {
     vars.shrink(200 - 100);
     EXPECT_TRUE(s.sortedDecisionOrder(vars, order));
     EXPECT_EQ(order.size(), 100);
+    for (int i = 1; i < order.size(); i++) EXPECT_GT(s.activity[order[i - 1]], s.activity[order[i]]);
+    s.activity[99] = s.activity[40];
+    EXPECT_FALSE(s.sortedDecisionOrder(vars, order));
 }
