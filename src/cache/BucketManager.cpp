@@ -376,13 +376,27 @@ bool BucketManager::packRows(const vec<int>& touchedClauses) {
     int nbRows = touchedClauses.size();
     packedRows.clear();
     packedRows.capacity(nbRows);
+    // The clauses keep their literals in increasing variable order and the
+    // component its variables in increasing order, so the codes come out in
+    // increasing order: each goes straight into its byte. A clause whose
+    // codes do not (a variable twice) is left to the general rows.
+    const lbool* value = cnfManager->currentValues();
+    const uint64_t* map = mapVar;
     for (int r = 0; r < nbRows; r++) {
-        uint32_t codes[7];
-        int L = restrictedCodes(cnfManager->getClause(touchedClauses[r]), codes, 7);
-        if (L < 0) return false;
-        uint64_t key = (uint64_t)L << 56;
-        for (int j = 0; j < L; j++) key |= (uint64_t)codes[j] << (48 - 8 * j);
-        packedRows.push_(key);
+        const vec<Lit>& cl = cnfManager->getClause(touchedClauses[r]);
+        uint64_t key = 0;
+        int L = 0;
+        uint32_t last = 0;  // codes start at 1
+        for (int j = 0; j < cl.size(); j++) {
+            Lit l = cl[j];
+            if (value[var(l)] != l_Undef) continue;
+            uint32_t code = (uint32_t)(2 * map[var(l)] + sign(l) + 1);
+            if (L == 7 || code <= last) return false;
+            key |= (uint64_t)code << (48 - 8 * L);
+            L++;
+            last = code;
+        }
+        packedRows.push_(key | (uint64_t)L << 56);
     }
     return true;
 }

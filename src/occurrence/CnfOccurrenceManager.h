@@ -63,6 +63,8 @@ public:
     int getSumSizeClauses() override;
     bool litIsAssigned(Lit l) final { return currentValue[var(l)] != l_Undef; }
     bool varIsAssigned(Var v) final { return currentValue[v] != l_Undef; }
+    // The values themselves, for loops that read many of them between stores.
+    const lbool* currentValues() const { return currentValue; }
     int getMaxSizeClause() override { return maxSizeClause; }
     bool isSatisfiedClause(int idx) override { return isSatisfiedClause(clauses[idx]); }
     bool isSatisfiedClause(vec<Lit>& c) override;
