@@ -75,6 +75,9 @@ private:
         const vec<int>* orderVars = nullptr;  // the list it was recorded over
         uint64_t orderEpoch = 0;              // the solver's heapEpoch it holds for
         bool orderReady = false;              // complete, and not walked yet
+        // `order` is its list sorted by decreasing activity, without ties, as
+        // of orderEpoch: then it stays so for any part of that list.
+        bool orderSorted = false;
         int orderRole = kOrderNone;           // set by the caller for the next call at this depth
     };
     enum { kOrderNone, kOrderRecord, kOrderReplay };
@@ -204,8 +207,14 @@ public:
         } else {
             // Without ties in activity the order is known before the search:
             // it is walked, and kept for the second branch, as if recorded.
+            // The caller's sorted order, when the activities have not changed
+            // since it was made, gives it by dropping the other variables.
             uint64_t epoch = s.heapEpoch;
-            if (s.sortedDecisionOrder(setOfVar, f.order))
+            const Frame* up = depth > 0 ? &frames.at(depth - 1) : nullptr;
+            f.orderSorted = (up != nullptr && up->orderSorted && up->orderEpoch == epoch &&
+                             s.filteredDecisionOrder(setOfVar, up->order, f.order)) ||
+                            s.sortedDecisionOrder(setOfVar, f.order);
+            if (f.orderSorted)
                 s.replayDecisionOrder(setOfVar, f.order);
             else {
                 s.rebuildWithConnectedComponent(setOfVar);

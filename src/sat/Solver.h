@@ -78,6 +78,21 @@ public:
     // layout then decides between them, or when the list is long enough for
     // such a tie to be likely; order is then unspecified.
     bool sortedDecisionOrder(const vec<int>& vars, vec<int>& order);
+    // The same order from `wider`, the sorted order of a list that holds
+    // every variable of vars, made with the same activities: wider without
+    // the other variables. False when a variable of vars is not in wider.
+    bool filteredDecisionOrder(const vec<int>& vars, const vec<int>& wider, vec<int>& order) {
+        stampComponent(vars);
+        order.clear();
+        order.capacity(vars.size());
+        const int* w = wider;
+        int* out = order;
+        int n = 0;
+        for (int i = 0; i < wider.size(); i++)
+            if (inTheHeap[w[i]] == stampInTheHeap && n < vars.size()) out[n++] = w[i];
+        order.setSize_(n);
+        return n == vars.size();
+    }
     // In place of rebuildWithConnectedComponent(vars): the next search pops
     // `order`, recorded (or sorted) over the same list with the same
     // heapEpoch.

@@ -59,7 +59,7 @@ void expectSameState(Solver& a, Solver& b, const char* where) {
 // half with distinct ones (conflicts then bump some of them alike).
 TEST(DecisionOrderReplay, WalkLeavesTheSolverAsTheHeapSearchDoes) {
     int replays = 0, replaysWithConflict = 0, replaysUnsat = 0;
-    int sortedWalks = 0, sortedWalksWithConflict = 0, recordings = 0;
+    int sortedWalks = 0, sortedWalksWithConflict = 0, recordings = 0, filtered = 0;
     for (int seed = 0; seed < 300; seed++) {
         SCOPED_TRACE(seed);
         std::mt19937 rng(seed);
@@ -78,7 +78,8 @@ TEST(DecisionOrderReplay, WalkLeavesTheSolverAsTheHeapSearchDoes) {
         if (seed % 2) std::shuffle(act.begin(), act.end(), rng);
         for (int v = 0; v < n; v++) a.activity[v] = b.activity[v] = act[v];
 
-        vec<int> order;
+        vec<int> order, wide, all;
+        for (int v = 0; v < n; v++) all.push(v);
         for (int round = 0; round < 6 && a.ok; round++) {
             std::vector<int> vars(n);
             for (int v = 0; v < n; v++) vars[v] = v;
@@ -97,8 +98,16 @@ TEST(DecisionOrderReplay, WalkLeavesTheSolverAsTheHeapSearchDoes) {
 
             a.assumptions.push(l);
             b.assumptions.push(l);
+            // In odd rounds the order is taken, where it can be, from the
+            // sorted order of all the variables.
             uint64_t epoch = a.heapEpoch;
-            bool sorted = a.sortedDecisionOrder(component, order);
+            bool sorted = false;
+            if (round % 2 && a.sortedDecisionOrder(all, wide)) {
+                sorted = a.filteredDecisionOrder(component, wide, order);
+                ASSERT_TRUE(sorted);
+                filtered++;
+            } else
+                sorted = a.sortedDecisionOrder(component, order);
             if (sorted) {
                 a.replayDecisionOrder(component, order);
             } else {
@@ -144,6 +153,7 @@ TEST(DecisionOrderReplay, WalkLeavesTheSolverAsTheHeapSearchDoes) {
     }
     // Each way a walk can end was met.
     EXPECT_GT(sortedWalks, 200);
+    EXPECT_GT(filtered, 100);
     EXPECT_GT(sortedWalksWithConflict, 20);
     EXPECT_GT(recordings, 200);
     EXPECT_GT(replays, 200);
@@ -199,7 +209,8 @@ TEST(DecisionOrderReplay, EpochMovesWithActivityAndHeapChanges) {
 
 // The sorted order is the list by decreasing activity, and is refused when
 // two activities tie (the heap's layout would decide between them) or when
-// the list is too long to be worth sorting.
+// the list is too long to be worth sorting; a part of a sorted list keeps its
+// order.
 TEST(DecisionOrderReplay, SortedOrderOnlyWithoutTies) {
     Solver s;
     load(s, 200, {{1, 2}});
@@ -223,6 +234,17 @@ TEST(DecisionOrderReplay, SortedOrderOnlyWithoutTies) {
     s.activity[9] = 1000.0 - 9 * 1.5;
     s.activity[5] = 1000.0 - 5 * 1.5;
     EXPECT_FALSE(s.sortedDecisionOrder(vars, order));  // distinct, but long
+
+    // From a wider sorted order: the same order, unless a variable is missing.
+    vec<int> wide, part;
+    for (int v : {3, 0, 5, 9, 7}) wide.push(v);
+    for (int v : {9, 3, 7}) part.push(v);
+    ASSERT_TRUE(s.filteredDecisionOrder(part, wide, order));
+    std::vector<int> kept(order.size());
+    for (int i = 0; i < order.size(); i++) kept[i] = order[i];
+    EXPECT_EQ(kept, (std::vector<int>{3, 9, 7}));
+    part.push(11);
+    EXPECT_FALSE(s.filteredDecisionOrder(part, wide, order));
     vars.shrink(200 - 100);
     EXPECT_TRUE(s.sortedDecisionOrder(vars, order));
     EXPECT_EQ(order.size(), 100);
