@@ -415,10 +415,7 @@ Lit Solver::pickBranchLit() {
             next = order_heap.removeMin();
         }
     } else if (orderMode == kReplaying) {
-        while (notDecidable(next)) {
-            if (replayPos == replayEnd) return lit_Undef;
-            next = replayOrder[replayPos++];
-        }
+        return nextReplayedDecision();
     } else {
         // Recording: until a conflict or a rebuild ends it, the heap only
         // shrinks, so the pops fit in the room made for the whole heap.
@@ -428,8 +425,7 @@ Lit Solver::pickBranchLit() {
             orderLog->push_(next);
         }
     }
-    if (insistTruePolarity[next]) return mkLit(next, false);
-    return mkLit(next, polarity[next] != 0);
+    return decisionLit(next);
 }
 
 // Longer lists get the heap: their sort costs as much as the pops, and the
@@ -606,7 +602,7 @@ lbool Solver::search(int nof_conflicts) {
 
             if (next == lit_Undef) {
                 if (static_cast<double>(learnts.size() - nAssigns()) >= max_learnts) reduceDB();
-                next = pickBranchLit();
+                next = orderMode == kReplaying ? nextReplayedDecision() : pickBranchLit();
                 if (next == lit_Undef) return l_True;  // every eligible variable has a value
             }
 

@@ -335,6 +335,17 @@ private:
     bool notDecidable(Var x) const {
         return x == var_Undef || !isUndef(value(x)) || !decision[x] || inTheHeap[x] != stampInTheHeap;
     }
+    Lit decisionLit(Var v) const { return insistTruePolarity[v] ? mkLit(v, false) : mkLit(v, polarity[v] != 0); }
+    // pickBranchLit while replaying: the next variable of the order that may
+    // be decided, or lit_Undef at its end. Inline in the search, which makes
+    // most of its decisions this way.
+    Lit nextReplayedDecision() {
+        for (;;) {
+            if (replayPos == replayEnd) return lit_Undef;
+            Var next = replayOrder[replayPos++];
+            if (!notDecidable(next)) return decisionLit(next);
+        }
+    }
 
     Solver(const Solver&) = delete;
     Solver& operator=(const Solver&) = delete;
