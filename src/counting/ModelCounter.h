@@ -211,11 +211,11 @@ public:
             // since it was made, gives it by dropping the other variables.
             uint64_t epoch = s.heapEpoch;
             const Frame* up = depth > 0 ? &frames.at(depth - 1) : nullptr;
-            f.orderSorted = (up != nullptr && up->orderSorted && up->orderEpoch == epoch &&
-                             s.filteredDecisionOrder(setOfVar, up->order, f.order)) ||
-                            s.sortedDecisionOrder(setOfVar, f.order);
+            bool filtered = up != nullptr && up->orderSorted && up->orderEpoch == epoch &&
+                            s.filteredDecisionOrder(setOfVar, up->order, f.order);
+            f.orderSorted = filtered || s.sortedDecisionOrder(setOfVar, f.order);
             if (f.orderSorted)
-                s.replayDecisionOrder(setOfVar, f.order);
+                s.replayDecisionOrder(setOfVar, f.order, filtered);
             else {
                 s.rebuildWithConnectedComponent(setOfVar);
                 if (orderRole == kOrderRecord) s.recordDecisionOrder(f.order);

@@ -96,8 +96,9 @@ public:
     // In place of rebuildWithConnectedComponent(vars): the next search pops
     // `order`, recorded (or sorted) over the same list with the same
     // heapEpoch.
-    void replayDecisionOrder(const vec<int>& vars, const vec<int>& order) {
-        stampComponent(vars);
+    // `stamped`: filteredDecisionOrder(vars, ...) has just stamped vars.
+    void replayDecisionOrder(const vec<int>& vars, const vec<int>& order, bool stamped = false) {
+        if (!stamped) stampComponent(vars);
         order_heap.clear();  // as the search would leave it, having popped everything
         replayVars = &vars;
         replayOrder = order;
