@@ -376,10 +376,11 @@ bool BucketManager::packRows(const vec<int>& touchedClauses) {
     int nbRows = touchedClauses.size();
     packedRows.clear();
     packedRows.capacity(nbRows);
-    // The clauses keep their literals in increasing variable order and the
-    // component its variables in increasing order, so the codes come out in
-    // increasing order: each goes straight into its byte. A clause whose
-    // codes do not (a variable twice) is left to the general rows.
+    // The model counter's clauses keep their literals in increasing
+    // variable order and a component its variables in increasing order, so
+    // the codes come out in increasing order: each goes straight into its
+    // byte. A clause whose codes do not come in order (a clause the solver
+    // did not sort, a variable twice) has its codes sorted first.
     const lbool* value = cnfManager->currentValues();
     const uint64_t* map = mapVar;
     for (int r = 0; r < nbRows; r++) {
@@ -387,14 +388,23 @@ bool BucketManager::packRows(const vec<int>& touchedClauses) {
         uint64_t key = 0;
         int L = 0;
         uint32_t last = 0;  // codes start at 1
-        for (int j = 0; j < cl.size(); j++) {
+        bool inOrder = true;
+        for (int j = 0; j < cl.size() && inOrder; j++) {
             Lit l = cl[j];
             if (value[var(l)] != l_Undef) continue;
             uint32_t code = (uint32_t)(2 * map[var(l)] + sign(l) + 1);
-            if (L == 7 || code <= last) return false;
+            if (L == 7) return false;
+            inOrder = code > last;
             key |= (uint64_t)code << (48 - 8 * L);
             L++;
             last = code;
+        }
+        if (!inOrder) {
+            uint32_t codes[7];
+            L = restrictedCodes(cl, codes, 7);
+            if (L < 0) return false;
+            key = 0;
+            for (int j = 0; j < L; j++) key |= (uint64_t)codes[j] << (48 - 8 * j);
         }
         packedRows.push_(key | (uint64_t)L << 56);
     }

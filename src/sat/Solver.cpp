@@ -433,9 +433,25 @@ Lit Solver::pickBranchLit() {
 static const int kSortedOrderMaxVars = 128;
 static const int kInsertionSortMaxVars = 32;
 
+// Where ties are the rule (few conflicts leave many activities equal, at 0
+// above all), most sorts fail after part of the work. The recent attempts'
+// outcomes keep a score: while failures lead, only one call in
+// kRetryPeriod tries, to notice when sorting pays again.
+static const int kSortScoreLimit = 16;
+static const unsigned kRetryPeriod = 16;
+
 bool Solver::sortedDecisionOrder(const vec<int>& vars, vec<int>& order) {
     int n = vars.size();
     if (n > kSortedOrderMaxVars) return false;
+    if (sortScore < 0 && ++sortSkips % kRetryPeriod != 0) return false;
+    bool sorted = sortWithoutTies(vars, order);
+    if (sorted && sortScore < kSortScoreLimit) sortScore++;
+    if (!sorted && sortScore > -kSortScoreLimit) sortScore--;
+    return sorted;
+}
+
+bool Solver::sortWithoutTies(const vec<int>& vars, vec<int>& order) {
+    int n = vars.size();
     if (ranked.size() < n) ranked.growTo(n);
     RankedVar* r = ranked;
     if (n <= kInsertionSortMaxVars) {

@@ -75,8 +75,9 @@ public:
     // activity left, whatever the heap's layout, so the order is vars by
     // decreasing activity, and walking it (replayDecisionOrder) stands for
     // the build and the pops. False when two activities are equal, since the
-    // layout then decides between them, or when the list is long enough for
-    // such a tie to be likely; order is then unspecified.
+    // layout then decides between them, when the list is long enough for
+    // such a tie to be likely, or when recent sorts mostly met ties; order
+    // is then unspecified.
     bool sortedDecisionOrder(const vec<int>& vars, vec<int>& order);
     // The same order from `wider`, the sorted order of a list that holds
     // every variable of vars, made with the same activities: wider without
@@ -325,6 +326,9 @@ private:
         Var v;
     };
     vec<RankedVar> ranked;  // scratch of sortedDecisionOrder
+    int sortScore = 0;      // successes minus failures of the recent sorts, within bounds
+    unsigned sortSkips = 0;
+    bool sortWithoutTies(const vec<int>& vars, vec<int>& order);
     void stopKeepingOrder();
     // Only the variables of vars may be decided from now on.
     void stampComponent(const vec<int>& vars) {

@@ -210,45 +210,52 @@ TEST(DecisionOrderReplay, EpochMovesWithActivityAndHeapChanges) {
 // The sorted order is the list by decreasing activity, and is refused when
 // two activities tie (the heap's layout would decide between them) or when
 // the list is too long to be worth sorting; a part of a sorted list keeps its
-// order.
+// order. While failures lead, only one call in 16 tries.
 TEST(DecisionOrderReplay, SortedOrderOnlyWithoutTies) {
     Solver s;
     load(s, 200, {{1, 2}});
     for (Var v = 0; v < 200; v++) s.activity[v] = 1000.0 - v * 1.5;
     s.activity[3] = 2000.0;
-    vec<int> vars, order;
-    for (int v : {5, 3, 0, 9}) vars.push(v);
-    ASSERT_TRUE(s.sortedDecisionOrder(vars, order));
-    std::vector<int> got(order.size());
-    for (int i = 0; i < order.size(); i++) got[i] = order[i];
-    EXPECT_EQ(got, (std::vector<int>{3, 0, 5, 9}));
+    auto fill = [](vec<int>& l, std::vector<int> vs) {
+        for (int v : vs) l.push(v);
+    };
+    auto asVector = [](const vec<int>& l) {
+        std::vector<int> r;
+        for (int i = 0; i < l.size(); i++) r.push_back(l[i]);
+        return r;
+    };
+    vec<int> order, four, all, hundred, wide, part;
+    fill(four, {5, 3, 0, 9});
+    ASSERT_TRUE(s.sortedDecisionOrder(four, order));  // by insertion
+    EXPECT_EQ(asVector(order), (std::vector<int>{3, 0, 5, 9}));
 
-    s.activity[9] = s.activity[5];
-    EXPECT_FALSE(s.sortedDecisionOrder(vars, order));
-    s.activity[9] = 0.0;
-    s.activity[5] = -0.0;  // equal as numbers: still a tie
-    EXPECT_FALSE(s.sortedDecisionOrder(vars, order));
-
-    vars.clear();
-    for (Var v = 0; v < 200; v++) vars.push(v);
-    s.activity[9] = 1000.0 - 9 * 1.5;
-    s.activity[5] = 1000.0 - 5 * 1.5;
-    EXPECT_FALSE(s.sortedDecisionOrder(vars, order));  // distinct, but long
-
-    // From a wider sorted order: the same order, unless a variable is missing.
-    vec<int> wide, part;
-    for (int v : {3, 0, 5, 9, 7}) wide.push(v);
-    for (int v : {9, 3, 7}) part.push(v);
-    ASSERT_TRUE(s.filteredDecisionOrder(part, wide, order));
-    std::vector<int> kept(order.size());
-    for (int i = 0; i < order.size(); i++) kept[i] = order[i];
-    EXPECT_EQ(kept, (std::vector<int>{3, 9, 7}));
-    part.push(11);
-    EXPECT_FALSE(s.filteredDecisionOrder(part, wide, order));
-    vars.shrink(200 - 100);
-    EXPECT_TRUE(s.sortedDecisionOrder(vars, order));
+    for (Var v = 0; v < 200; v++) all.push(v);
+    EXPECT_FALSE(s.sortedDecisionOrder(all, order));  // distinct, but long
+    for (Var v = 0; v < 100; v++) hundred.push(v);
+    ASSERT_TRUE(s.sortedDecisionOrder(hundred, order));  // by the library's sort
     EXPECT_EQ(order.size(), 100);
     for (int i = 1; i < order.size(); i++) EXPECT_GT(s.activity[order[i - 1]], s.activity[order[i]]);
+
+    // From a wider sorted order: the same order, unless a variable is missing.
+    fill(wide, {3, 0, 5, 9, 7});
+    fill(part, {9, 3, 7});
+    ASSERT_TRUE(s.filteredDecisionOrder(part, wide, order));
+    EXPECT_EQ(asVector(order), (std::vector<int>{3, 9, 7}));
+    part.push(11);
+    EXPECT_FALSE(s.filteredDecisionOrder(part, wide, order));
+
+    // Ties, found by either sort; the score goes from 2 to -1.
     s.activity[99] = s.activity[40];
-    EXPECT_FALSE(s.sortedDecisionOrder(vars, order));
+    EXPECT_FALSE(s.sortedDecisionOrder(hundred, order));
+    s.activity[9] = s.activity[5];
+    EXPECT_FALSE(s.sortedDecisionOrder(four, order));
+    s.activity[9] = 0.0;
+    s.activity[5] = -0.0;  // equal as numbers: still a tie
+    EXPECT_FALSE(s.sortedDecisionOrder(four, order));
+
+    // Failures lead: 15 calls skip the sort, the 16th sorts.
+    s.activity[5] = 1000.0 - 5 * 1.5;
+    for (int i = 0; i < 15; i++) EXPECT_FALSE(s.sortedDecisionOrder(four, order)) << i;
+    EXPECT_TRUE(s.sortedDecisionOrder(four, order));
+    EXPECT_TRUE(s.sortedDecisionOrder(four, order));  // the score is back at 0
 }
