@@ -14,6 +14,10 @@ static inline int widthFor(uint64_t x) {
     return 32;
 }
 
+// The code of literal l in a key: from 1, two per variable by its position
+// in the component, the negative literal second.
+static inline uint32_t literalCode(uint64_t position, Lit l) { return (uint32_t)(2 * position + sign(l) + 1); }
+
 BucketManager::BucketManager(OccurrenceManagerInterface* occM, int nbClause, int nbVar, int maxSizeClause)
     : occManager(occM), nbClauseCnf(0), nbVarCnf(0), nbRow(0), rowCapacity(0),
       cnfManager(dynamic_cast<CnfOccurrenceManager*>(occM)) {
@@ -220,7 +224,7 @@ void BucketManager::storeFormula(vec<int>& component, uint64_t* tmpFormula, uint
         int L = row.size();
         if (L == 0) continue;
         out.next = lenCursor[L];
-        for (int j = 0; j < L; j++) out.put(2 * mapVar[var(row[j])] + sign(row[j]) + 1);
+        for (int j = 0; j < L; j++) out.put(literalCode(mapVar[var(row[j])], row[j]));
         lenCursor[L] = out.next;
         row.clear();
     }
@@ -361,7 +365,7 @@ __attribute__((always_inline)) inline int BucketManager::restrictedCodes(const v
         Lit l = cl[j];
         if (cnfManager->varIsAssigned(var(l))) continue;
         if (L == maxCodes) return -1;
-        uint32_t code = (uint32_t)(2 * mapVar[var(l)] + sign(l) + 1);
+        uint32_t code = literalCode(mapVar[var(l)], l);
         int k = L++;
         while (k > 0 && out[k - 1] > code) {  // clauses are short: insertion sort
             out[k] = out[k - 1];
@@ -392,7 +396,7 @@ bool BucketManager::packRows(const vec<int>& touchedClauses) {
         for (int j = 0; j < cl.size() && inOrder; j++) {
             Lit l = cl[j];
             if (value[var(l)] != l_Undef) continue;
-            uint32_t code = (uint32_t)(2 * map[var(l)] + sign(l) + 1);
+            uint32_t code = literalCode(map[var(l)], l);
             if (L == 7) return false;
             inOrder = code > last;
             key |= (uint64_t)code << (48 - 8 * L);

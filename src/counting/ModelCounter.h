@@ -215,7 +215,7 @@ public:
                             s.filteredDecisionOrder(setOfVar, up->order, f.order);
             f.orderSorted = filtered || s.sortedDecisionOrder(setOfVar, f.order);
             if (f.orderSorted)
-                s.replayDecisionOrder(setOfVar, f.order, filtered);
+                s.replayDecisionOrder(setOfVar, f.order);
             else {
                 s.rebuildWithConnectedComponent(setOfVar);
                 if (orderRole == kOrderRecord) s.recordDecisionOrder(f.order);

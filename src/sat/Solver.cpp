@@ -407,15 +407,13 @@ void Solver::cancelUntil(int lev) {
     trail_lim.shrink(trail_lim.size() - lev);
 }
 
-Lit Solver::pickBranchLit() {
+Lit Solver::pickFromHeap() {
     Var next = var_Undef;
     if (orderMode == kNoOrder) {
         while (notDecidable(next)) {
             if (order_heap.empty()) return lit_Undef;
             next = order_heap.removeMin();
         }
-    } else if (orderMode == kReplaying) {
-        return nextReplayedDecision();
     } else {
         // Recording: until a conflict or a rebuild ends it, the heap only
         // shrinks, so the pops fit in the room made for the whole heap.
@@ -618,7 +616,7 @@ lbool Solver::search(int nof_conflicts) {
 
             if (next == lit_Undef) {
                 if (static_cast<double>(learnts.size() - nAssigns()) >= max_learnts) reduceDB();
-                next = orderMode == kReplaying ? nextReplayedDecision() : pickBranchLit();
+                next = pickBranchLit();
                 if (next == lit_Undef) return l_True;  // every eligible variable has a value
             }
 

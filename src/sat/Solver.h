@@ -97,9 +97,8 @@ public:
     // In place of rebuildWithConnectedComponent(vars): the next search pops
     // `order`, recorded (or sorted) over the same list with the same
     // heapEpoch.
-    // `stamped`: filteredDecisionOrder(vars, ...) has just stamped vars.
-    void replayDecisionOrder(const vec<int>& vars, const vec<int>& order, bool stamped = false) {
-        if (!stamped) stampComponent(vars);
+    void replayDecisionOrder(const vec<int>& vars, const vec<int>& order) {
+        stampComponent(vars);
         order_heap.clear();  // as the search would leave it, having popped everything
         replayVars = &vars;
         replayOrder = order;
@@ -166,7 +165,9 @@ public:
     bool litRedundant(Lit p, uint32_t abstract_levels);
     void minimiseAndBackjump(vec<Lit>& out_learnt, int& out_btlevel);
     void cancelUntil(int lev);
-    Lit pickBranchLit();
+    // The next decision: inline for a replay, which makes most decisions,
+    // out of line from the heap.
+    Lit pickBranchLit() { return orderMode == kReplaying ? nextReplayedDecision() : pickFromHeap(); }
     void rebuildOrderHeap();
     void reduceDB();
     void removeSatisfied(vec<CRef>& cs);
@@ -341,9 +342,9 @@ private:
         return x == var_Undef || !isUndef(value(x)) || !decision[x] || inTheHeap[x] != stampInTheHeap;
     }
     Lit decisionLit(Var v) const { return insistTruePolarity[v] ? mkLit(v, false) : mkLit(v, polarity[v] != 0); }
+    Lit pickFromHeap();  // pickBranchLit otherwise
     // pickBranchLit while replaying: the next variable of the order that may
-    // be decided, or lit_Undef at its end. Inline in the search, which makes
-    // most of its decisions this way.
+    // be decided, or lit_Undef at its end.
     Lit nextReplayedDecision() {
         for (;;) {
             if (replayPos == replayEnd) return lit_Undef;

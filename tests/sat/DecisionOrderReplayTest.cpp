@@ -101,15 +101,15 @@ TEST(DecisionOrderReplay, WalkLeavesTheSolverAsTheHeapSearchDoes) {
             // In odd rounds the order is taken, where it can be, from the
             // sorted order of all the variables.
             uint64_t epoch = a.heapEpoch;
-            bool sorted = false, viaWide = false;
+            bool sorted = false;
             if (round % 2 && a.sortedDecisionOrder(all, wide)) {
-                sorted = viaWide = a.filteredDecisionOrder(component, wide, order);
+                sorted = a.filteredDecisionOrder(component, wide, order);
                 ASSERT_TRUE(sorted);
                 filtered++;
             } else
                 sorted = a.sortedDecisionOrder(component, order);
             if (sorted) {
-                a.replayDecisionOrder(component, order, viaWide);
+                a.replayDecisionOrder(component, order);
             } else {
                 a.rebuildWithConnectedComponent(component);
                 a.recordDecisionOrder(order);
