@@ -16,6 +16,7 @@ void Hypergraph::reset(int cells) {
     totalWeight = 0;
     maxCellWeight = 0;
     maxDegree = 0;
+    minNetCost = 0;
 }
 
 void Hypergraph::closeNet(int cost) {
@@ -51,6 +52,10 @@ void Hypergraph::finish() {
     for (int c = nbCells; c > 0; c--) cellStart[c] = cellStart[c - 1];
     cellStart[0] = 0;
 
+    minNetCost = nbNets > 0 ? netCost[0] : 0;
+    for (int n = 1; n < nbNets; n++)
+        if (netCost[n] < minNetCost) minNetCost = netCost[n];
+
     maxDegree = 0;
     for (int c = 0; c < nbCells; c++) {
         int deg = 0;
@@ -82,6 +87,28 @@ int cutSize(const Hypergraph& h, const int* part) {
             }
     }
     return cut;
+}
+
+int leastNonEmptyCut(const Hypergraph& h, vec<int>& mark, vec<int>& queue) {
+    if (h.nbCells < 2 || h.nbNets == 0) return 0;
+    mark.clear();
+    mark.growTo(h.nbCells, 0);
+    queue.clear();
+    mark[0] = 1;
+    queue.push(0);
+    for (int q = 0; q < queue.size(); q++) {
+        int c = queue[q];
+        for (int i = h.cellStart[c]; i < h.cellStart[c + 1]; i++) {
+            int n = h.cellNets[i];
+            for (int j = h.netStart[n]; j < h.netStart[n + 1]; j++)
+                if (!mark[h.pins[j]]) {
+                    mark[h.pins[j]] = 1;
+                    queue.push(h.pins[j]);
+                }
+        }
+    }
+    if (queue.size() < h.nbCells) return 0;
+    return h.minNetCost > 0 ? h.minNetCost : 0;
 }
 
 }  // namespace pmc

@@ -19,6 +19,7 @@ struct Hypergraph {
     long long totalWeight = 0;
     int maxCellWeight = 0;
     int maxDegree = 0;  // largest total net cost around one cell: bounds every move gain
+    int minNetCost = 0;  // 0 without nets
 
     int netSize(int n) const { return netStart[n + 1] - netStart[n]; }
 
@@ -35,5 +36,10 @@ struct Hypergraph {
 
 // Sum of the costs of the nets that have pins in both parts.
 int cutSize(const Hypergraph& h, const int* part);
+
+// The least cut of a bisection of h that leaves no side empty: the least
+// net cost when the nets connect every cell, else 0. `mark` and `queue` are
+// scratch.
+int leastNonEmptyCut(const Hypergraph& h, vec<int>& mark, vec<int>& queue);
 
 }  // namespace pmc

@@ -56,6 +56,7 @@ void HypergraphBisection::free() {
     parts.clear(true);
     bestPart.clear(true);
     stamp.clear(true);
+    queue.clear(true);
     seeds.clear(true);
     fm.release();
     smallFm.release();
@@ -121,8 +122,15 @@ BisectionQuality HypergraphBisection::multilevel(const BisectionParameters& para
     // only, where a bisection is one word).
     seeds.clear();
     if (small) smallFm.beginTries(coarsest);
+    // Once the best is as good as any bisection can be (within the limit,
+    // the least cut, the least imbalance the total's parity allows), no try
+    // can replace it, so the tries left are skipped; their seeds are still
+    // drawn, keeping the random stream of a later run.
+    bool unbeatable = false;
+    int leastCut = -1;  // computed when first needed
     for (int t = 0; t < tries; t++) {
         int seedCell = rng.below(coarsest.nbCells);
+        if (unbeatable) continue;
         bool seen = false;
         for (int i = 0; i < seeds.size() && !seen; i++) seen = seeds[i] == seedCell;
         if (seen) continue;
@@ -138,6 +146,14 @@ BisectionQuality HypergraphBisection::multilevel(const BisectionParameters& para
         if (t == 0 || q.betterThan(best)) {
             best = q;
             for (int c = 0; c < coarsest.nbCells; c++) bestPart[c] = coarsePart[c];
+            if (best.overweight == 0 && best.imbalance <= (coarsest.totalWeight & 1)) {
+                // A bisection with an empty side is over the limit when the
+                // total exceeds it, so only then does connectivity bound the
+                // cut, and never above the least net cost.
+                if (best.cut > 0 && best.cut <= coarsest.minNetCost && leastCut < 0)
+                    leastCut = coarsest.totalWeight > limit ? leastNonEmptyCut(coarsest, stamp, queue) : 0;
+                unbeatable = best.cut == 0 || best.cut <= leastCut;
+            }
         }
     }
     for (int c = 0; c < coarsest.nbCells; c++) coarsePart[c] = bestPart[c];

@@ -42,6 +42,7 @@ private:
     vec<vec<int> > parts;       // side of every cell, per level
     vec<int> bestPart;
     vec<int> stamp;
+    vec<int> queue;             // scratch of the connectivity test
     vec<int> seeds;             // seed cells of the greedy growings of the current level
     FmRefiner fm;
     SmallFmRefiner smallFm;  // the same growing and refinement, for few cells

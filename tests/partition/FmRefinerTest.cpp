@@ -11,28 +11,6 @@
 using namespace pmc;
 using namespace pmc::fixtures;
 
-namespace {
-
-// costs: net costs, one per net of raw (all 1 when empty), as coarse levels have.
-void load(const RawHypergraph& raw, Hypergraph& h, const std::vector<int>& costs = {}) {
-    h.reset(raw.nbCells);
-    for (int c = 0; c < raw.nbCells; c++) h.cellWeight[c] = raw.weights[c];
-    std::vector<int> stamp(raw.nbCells, -1);
-    for (int n = 0; n < raw.nbNets(); n++) {
-        for (int i = raw.xpins[n]; i < raw.xpins[n + 1]; i++)
-            if (stamp[raw.pins[i]] != n) {
-                stamp[raw.pins[i]] = n;
-                h.pins.push(raw.pins[i]);
-            }
-        h.closeNet(costs.empty() ? 1 : costs[n]);
-    }
-    h.finish();
-}
-
-long long limitOf(const Hypergraph& h) { return std::max(h.totalWeight * 55 / 100, (h.totalWeight + 1) / 2); }
-
-}  // namespace
-
 TEST(FmRefiner, GainsFollowTheMovesAndEndInALocalOptimum) {
     // Every move keeps the gains of the cells still in the buckets exact, and
     // a refinement run to convergence leaves no single move that keeps the

@@ -264,3 +264,140 @@ TEST(HypergraphBisection, RepeatedSmallInputsGiveWhatAFreshObjectGives) {
         ASSERT_EQ(w[1], fresh.weights[1]);
     }
 }
+
+// The least cut the connectivity test promises is never above the true least
+// cut with both sides non-empty, and it is 0 exactly when that one is 0.
+TEST(HypergraphBisection, LeastNonEmptyCutIsALowerBound) {
+    FixtureRandom rnd(23);
+    vec<int> mark, queue;
+    int connected = 0, disconnected = 0;
+    for (int round = 0; round < 400; round++) {
+        int cells = 1 + rnd.below(12);
+        RawHypergraph raw = randomHypergraph(cells, rnd.below(cells + 2), 2 + rnd.below(2), 900 + round);
+        std::vector<int> costs;
+        for (int n = 0; n < raw.nbNets(); n++) costs.push_back(round % 3 ? 1 : 1 + rnd.below(3));
+        Hypergraph h;
+        load(raw, h, costs);
+        int least = leastNonEmptyCut(h, mark, queue);
+
+        int best = -1;  // -1: no bisection with two non-empty sides
+        std::vector<int> part(cells);
+        for (uint32_t m = 1; m + 1 < (1u << cells); m++) {
+            for (int c = 0; c < cells; c++) part[c] = (m >> c) & 1;
+            int cut = cutSize(h, part.data());
+            if (best < 0 || cut < best) best = cut;
+        }
+        SCOPED_TRACE("round " + std::to_string(round));
+        if (best < 0) {
+            EXPECT_EQ(least, 0);
+            continue;
+        }
+        EXPECT_LE(least, best);
+        EXPECT_EQ(least == 0, best == 0);
+        (best > 0 ? connected : disconnected)++;
+    }
+    EXPECT_GT(connected, 50);
+    EXPECT_GT(disconnected, 50);
+}
+
+namespace {
+
+// The bisection of a hypergraph of at most 64 cells (no coarsening) as it
+// is when every growing runs: the best bisection over all of them.
+std::vector<int> bisectWithEveryTry(const RawHypergraph& raw, int preset, int seed, BisectionQuality& best) {
+    BisectionParameters params;
+    initBisectionParameters(params, 1, preset);
+    Hypergraph h;
+    load(raw, h);
+    long long limit = std::max(limitOf(h), (long long)h.maxCellWeight);
+    Random rng((uint64_t)(unsigned)seed);
+    SmallFmRefiner fm;
+    fm.reserve(h.nbNets);
+    std::vector<int> part(h.nbCells), bestPart;
+    for (int r = 0; r < params.nbRuns; r++) {
+        fm.beginTries(h);
+        std::vector<int> seeds, runPart;
+        BisectionQuality runBest;
+        for (int t = 0; t < params.nbInitialTries; t++) {
+            int seedCell = rng.below(h.nbCells);
+            if (std::find(seeds.begin(), seeds.end(), seedCell) != seeds.end()) continue;
+            seeds.push_back(seedCell);
+            fm.grow(part.data(), seedCell, limit);
+            BisectionQuality q;
+            if (!fm.refineGrownUnlessRepeated(params.nbRefinePasses, q)) continue;
+            if (t == 0 || q.betterThan(runBest)) {
+                runBest = q;
+                runPart = part;
+            }
+        }
+        if (r == 0 || runBest.betterThan(best)) {
+            best = runBest;
+            bestPart = runPart;
+        }
+    }
+    return bestPart;
+}
+
+}  // namespace
+
+// Once the best growing cannot be beaten the bisection skips the growings
+// left. It must give what running all of them gives, on both presets (the
+// second run goes on with the random stream of the first), with odd and even
+// totals, cells of weight 0, a cell heavy enough to stand alone, weights
+// so small that a side may be empty (and so cut nothing), and hypergraphs in
+// pieces, where a cut of 0 beats the connected bound.
+TEST(HypergraphBisection, SkippingTriesAfterAnUnbeatableBestChangesNothing) {
+    // All the weight on one cell, whose side then holds the total: every
+    // bisection is within the limit, and a later growing finds the one that
+    // leaves a side empty and cuts nothing, after a cut of 1 with both sides
+    // non-empty. Connectivity bounds no cut here.
+    {
+        RawHypergraph raw(7, 0);
+        raw.weights[4] = 1;
+        for (const std::vector<int>& net :
+             std::vector<std::vector<int> >{{3, 2}, {3, 3, 2}, {2, 2}, {2, 5, 3, 3}, {0, 2}, {6, 3, 1, 4}})
+            raw.addNet(net);
+        BisectionQuality every;
+        std::vector<int> expected = bisectWithEveryTry(raw, 0, 2, every);
+        EXPECT_EQ(every.cut, 0);
+        EXPECT_EQ(bisect(raw, 0, 2).part, expected);
+    }
+
+    FixtureRandom rnd(31);
+    int unbeatable = 0;
+    for (int round = 0; round < 1500; round++) {
+        int shape = round % 5;
+        int cells = 2 + rnd.below(40);
+        RawHypergraph raw(cells);
+        if (shape == 0) {
+            int half = cells / 2 > 0 ? cells / 2 : 1;
+            randomGroup(raw, 0, half, rnd.below(half + 1), rnd);
+            randomGroup(raw, half, cells - half, rnd.below(cells - half + 1), rnd);
+            if (cells - half > 0 && rnd.below(4)) raw.addNet({half - 1, half});  // one bridge, or none
+        } else {
+            RawHypergraph r = randomHypergraph(cells, 1 + rnd.below(2 * cells), 2 + rnd.below(3), 3000 + round);
+            raw = r;
+        }
+        for (int& w : raw.weights) {
+            if (shape == 1) w = 1 + rnd.below(3);
+            if (shape == 2) w = rnd.below(3);
+        }
+        if (shape == 3 && rnd.below(2)) raw.weights[rnd.below(cells)] = 2 * cells;
+        if (shape == 4) {
+            // No weight, or all of it on one cell: a side may then be empty.
+            for (int& w : raw.weights) w = 0;
+            if (rnd.below(2)) raw.weights[rnd.below(cells)] = 1;
+        }
+
+        int preset = round % 3 == 0 ? 2 : 0;
+        int seed = rnd.below(5);
+        BisectionQuality every;
+        std::vector<int> expected = bisectWithEveryTry(raw, preset, seed, every);
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_EQ(bisect(raw, preset, seed).part, expected);
+        Hypergraph h;
+        load(raw, h);
+        if (every.overweight == 0 && every.imbalance <= (h.totalWeight & 1) && every.cut <= 1) unbeatable++;
+    }
+    EXPECT_GT(unbeatable, 300);
+}
