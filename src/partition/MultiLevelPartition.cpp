@@ -47,7 +47,9 @@ MultiLevelPartition::~MultiLevelPartition() {
 }
 
 // The model counter builds the partitioner before filling its occurrence
-// manager: the per-clause arrays follow the store as it grows.
+// manager: the per-clause arrays follow the store as it grows. (The pins
+// grow with the hypergraphs themselves, in computePartition: their room is
+// not worth a pass over the whole store at every call.)
 void MultiLevelPartition::adjustStructureWrTClauses() {
     int m = om->getNbClause();
     if (m > markedClauses.size()) {
@@ -56,10 +58,6 @@ void MultiLevelPartition::adjustStructureWrTClauses() {
         partvec = growInts(partvec, m + 1);
         cwghts = growInts(cwghts, m + 1);
         for (int i = 0; i <= m; i++) cwghts[i] = 1;
-    }
-    if (sumSize < om->getSumSizeClauses()) {
-        sumSize = om->getSumSizeClauses();
-        pins = growInts(pins, sumSize);
     }
 }
 

@@ -35,7 +35,7 @@ protected:
     int* vwghts;      // not passed on: every net costs 1
     int* partvec;     // side of every cell, written by the bisection
     int* partweights; // weight of each side, written by the bisection
-    int sumSize;      // capacity of pins: the largest total clause length of the store so far
+    int sumSize;      // capacity of pins: grows to the most pins of a hypergraph so far
 
     int nbXpins;      // capacity of xpins
     HypergraphBisection bisection;
