@@ -202,18 +202,8 @@ Outcome timed(const Instance& in, F run) {
 
 // Level-0 hypergraph of an instance for the flat baselines.
 void flat(const Instance& in, Hypergraph& h) {
-    h.reset(in.nbCells);
-    for (int c = 0; c < in.nbCells; c++) h.cellWeight[c] = in.weights[c];
-    std::vector<int> stamp(in.nbCells, -1);
-    for (int n = 0; n < in.nbNets(); n++) {
-        for (int i = in.xpins[n]; i < in.xpins[n + 1]; i++)
-            if (stamp[in.pins[i]] != n) {
-                stamp[in.pins[i]] = n;
-                h.pins.push(in.pins[i]);
-            }
-        h.closeNet(1);
-    }
-    h.finish();
+    vec<int> stamp;
+    h.build(in.nbCells, in.nbNets(), in.weights.data(), in.xpins.data(), in.pins.data(), nullptr, stamp);
 }
 
 long long limitOf(const Hypergraph& h) {

@@ -19,6 +19,25 @@ void Hypergraph::reset(int cells) {
     minNetCost = 0;
 }
 
+void Hypergraph::build(int cells, int nets, const int* weights, const int* xpins, const int* pins,
+                       const int* costs, vec<int>& stamp) {
+    reset(cells);
+    for (int c = 0; c < cells; c++) cellWeight[c] = weights[c] > 0 ? weights[c] : 0;
+    stamp.clear();
+    stamp.growTo(cells, -1);
+    for (int n = 0; n < nets; n++) {
+        for (int i = xpins[n]; i < xpins[n + 1]; i++) {
+            int c = pins[i];
+            if (stamp[c] != n) {
+                stamp[c] = n;
+                this->pins.push(c);
+            }
+        }
+        closeNet(costs ? costs[n] : 1);
+    }
+    finish();
+}
+
 void Hypergraph::closeNet(int cost) {
     int size = pins.size() - netStart.last();
     if (size < 2) {

@@ -25,6 +25,12 @@ struct Hypergraph {
 
     // Empties the hypergraph, keeping the storage, and sets the cell count.
     void reset(int cells);
+    // The hypergraph of the compressed form: the pins of net n are
+    // pins[xpins[n] .. xpins[n+1]-1]. Repeated pins of a net are dropped, and
+    // nets with fewer than two distinct cells with them; negative weights
+    // count as 0. costs: one per net, or null for unit costs. stamp is scratch.
+    void build(int cells, int nets, const int* weights, const int* xpins, const int* pins, const int* costs,
+               vec<int>& stamp);
     // Closes the net whose pins were appended to `pins` since the last close.
     // The caller appends each cell at most once per net.
     void closeNet(int cost);

@@ -64,28 +64,6 @@ void HypergraphBisection::free() {
     memo.release();
 }
 
-// Copies the input into level 0, dropping repeated pins of a net and nets
-// with fewer than two distinct cells (they can never be cut).
-void HypergraphBisection::buildInput(int nbCells, int nbNets, const int* cwghts, const int* xpins,
-                                     const int* pins) {
-    Hypergraph& h = levels[0];
-    h.reset(nbCells);
-    for (int c = 0; c < nbCells; c++) h.cellWeight[c] = cwghts[c] > 0 ? cwghts[c] : 0;
-    stamp.clear();
-    stamp.growTo(nbCells, -1);
-    for (int n = 0; n < nbNets; n++) {
-        for (int i = xpins[n]; i < xpins[n + 1]; i++) {
-            int c = pins[i];
-            if (stamp[c] != n) {
-                stamp[c] = n;
-                h.pins.push(c);
-            }
-        }
-        h.closeNet(1);
-    }
-    h.finish();
-}
-
 BisectionQuality HypergraphBisection::multilevel(const BisectionParameters& params, long long limit, Random& rng) {
     const Hypergraph& input = levels[0];
     // Clusters stay small enough for the coarsest level to be balanced
@@ -174,7 +152,9 @@ BisectionQuality HypergraphBisection::multilevel(const BisectionParameters& para
 int HypergraphBisection::bisect(const BisectionParameters& params, int nbCells, int nbNets, const int* cwghts,
                                 const int* xpins, const int* pins, int* partvec) {
     alloc(params, nbCells, nbNets, cwghts, xpins, pins);  // no-op when the caller reserved enough
-    buildInput(nbCells, nbNets, cwghts, xpins, pins);
+    // Level 0 drops repeated pins of a net, and nets with fewer than two
+    // distinct cells (they can never be cut).
+    levels[0].build(nbCells, nbNets, cwghts, xpins, pins, nullptr, stamp);
     long long total = levels[0].totalWeight;
     long long limit = total * params.maxPartPercent / 100;
     if (limit < (total + 1) / 2) limit = (total + 1) / 2;

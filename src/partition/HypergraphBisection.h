@@ -41,7 +41,7 @@ private:
     vec<vec<int> > toCoarse;    // toCoarse[l][c]: cell of level l + 1 holding cell c of level l
     vec<vec<int> > parts;       // side of every cell, per level
     vec<int> bestPart;
-    vec<int> stamp;
+    vec<int> stamp;             // scratch of building level 0 and of the connectivity test
     vec<int> queue;             // scratch of the connectivity test
     vec<int> seeds;             // seed cells of the greedy growings of the current level
     FmRefiner fm;
@@ -51,7 +51,6 @@ private:
     int nbLevels = 0;
 
     void ensureLevels(int n);
-    void buildInput(int nbCells, int nbNets, const int* cwghts, const int* xpins, const int* pins);
     BisectionQuality multilevel(const BisectionParameters& params, long long limit, Random& rng);
     int bisect(const BisectionParameters& params, int nbCells, int nbNets, const int* cwghts, const int* xpins,
                const int* pins, int* partvec);

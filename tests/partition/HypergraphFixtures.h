@@ -72,18 +72,9 @@ inline RawHypergraph randomHypergraph(int cells, int nets, int maxLen, uint64_t 
 // raw as the bisection's level 0 holds it: repeated pins of a net dropped.
 // costs: net costs, one per net of raw (all 1 when empty), as coarse levels have.
 inline void load(const RawHypergraph& raw, Hypergraph& h, const std::vector<int>& costs = {}) {
-    h.reset(raw.nbCells);
-    for (int c = 0; c < raw.nbCells; c++) h.cellWeight[c] = raw.weights[c];
-    std::vector<int> stamp(raw.nbCells, -1);
-    for (int n = 0; n < raw.nbNets(); n++) {
-        for (int i = raw.xpins[n]; i < raw.xpins[n + 1]; i++)
-            if (stamp[raw.pins[i]] != n) {
-                stamp[raw.pins[i]] = n;
-                h.pins.push(raw.pins[i]);
-            }
-        h.closeNet(costs.empty() ? 1 : costs[n]);
-    }
-    h.finish();
+    vec<int> stamp;
+    h.build(raw.nbCells, raw.nbNets(), raw.weights.data(), raw.xpins.data(), raw.pins.data(),
+            costs.empty() ? nullptr : costs.data(), stamp);
 }
 
 inline long long limitOf(const Hypergraph& h) {
