@@ -206,11 +206,7 @@ void flat(const Instance& in, Hypergraph& h) {
     h.build(in.nbCells, in.nbNets(), in.weights.data(), in.xpins.data(), in.pins.data(), nullptr, stamp);
 }
 
-long long limitOf(const Hypergraph& h) {
-    long long t = h.totalWeight, l = t * 55 / 100;
-    if (l < (t + 1) / 2) l = (t + 1) / 2;
-    return l < h.maxCellWeight ? h.maxCellWeight : l;
-}
+long long limitOf(const Hypergraph& h) { return sideWeightLimit(h, BisectionParameters().maxPartPercent); }
 
 // Cells left after the reductions, read from the partitioner's last call.
 struct MeasuredPartition : MultiLevelPartition {

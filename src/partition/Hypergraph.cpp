@@ -108,6 +108,12 @@ int cutSize(const Hypergraph& h, const int* part) {
     return cut;
 }
 
+long long sideWeightLimit(const Hypergraph& h, int percent) {
+    long long total = h.totalWeight, limit = total * percent / 100;
+    if (limit < (total + 1) / 2) limit = (total + 1) / 2;
+    return limit < h.maxCellWeight ? h.maxCellWeight : limit;
+}
+
 int leastNonEmptyCut(const Hypergraph& h, vec<int>& mark, vec<int>& queue) {
     if (h.nbCells < 2 || h.nbNets == 0) return 0;
     mark.clear();

@@ -43,6 +43,10 @@ struct Hypergraph {
 // Sum of the costs of the nets that have pins in both parts.
 int cutSize(const Hypergraph& h, const int* part);
 
+// The most weight one side of a bisection of h may hold: percent of the
+// total, but at least half of it (rounded up) and at least the heaviest cell.
+long long sideWeightLimit(const Hypergraph& h, int percent);
+
 // The least cut of a bisection of h that leaves no side empty: the least
 // net cost when the nets connect every cell, else 0. `mark` and `queue` are
 // scratch.

@@ -155,10 +155,7 @@ int HypergraphBisection::bisect(const BisectionParameters& params, int nbCells, 
     // Level 0 drops repeated pins of a net, and nets with fewer than two
     // distinct cells (they can never be cut).
     levels[0].build(nbCells, nbNets, cwghts, xpins, pins, nullptr, stamp);
-    long long total = levels[0].totalWeight;
-    long long limit = total * params.maxPartPercent / 100;
-    if (limit < (total + 1) / 2) limit = (total + 1) / 2;
-    if (limit < levels[0].maxCellWeight) limit = levels[0].maxCellWeight;
+    long long limit = sideWeightLimit(levels[0], params.maxPartPercent);
 
     Random rng((uint64_t)(unsigned)params.seed);
     BisectionQuality best;
