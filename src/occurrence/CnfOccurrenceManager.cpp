@@ -199,6 +199,105 @@ int CnfOccurrenceManager::labelComponents(vec<int>& setOfVar, bool recordTouched
     return nbComponent;
 }
 
+void CnfOccurrenceManager::buildBitSets() {
+    int n = nbVar > clauses.size() ? nbVar : clauses.size();
+    bitWords = n <= 64 ? 1 : n <= 128 ? 2 : n <= 256 ? 4 : 0;
+    clauseVarBits.clear(true);
+    varClauseBits.clear(true);
+    if (bitWords == 0) return;
+    int K = bitWords;
+    clauseVarBits.growTo(clauses.size() * K, 0);
+    varClauseBits.growTo(nbVar * K, 0);
+    for (int c = 0; c < clauses.size(); c++)
+        for (int j = 0; j < clauses[c].size(); j++) {
+            Var v = var(clauses[c][j]);
+            clauseVarBits[c * K + (v >> 6)] |= (uint64_t)1 << (v & 63);
+            varClauseBits[v * K + (c >> 6)] |= (uint64_t)1 << (c & 63);
+        }
+    for (int w = 0; w < kMaxBitWords; w++) openVarBits[w] = satisfiedBits[w] = 0;
+    for (Var v = 0; v < nbVar; v++) openVarBits[v >> 6] |= (uint64_t)1 << (v & 63);
+}
+
+// The split of computeConnectedComponent on bit sets of K words, in one
+// pass over setOfVar: a variable not placed yet starts a component, the
+// closure of its unsatisfied clauses and of their open variables, grown a
+// frontier at a time. The components, their numbers, their variable lists
+// and their touched clauses are those of the walk over occurrence lists;
+// only the touched clauses of a component come in increasing index order
+// instead of the walk's, and the cache key sorts them.
+template <int K>
+int CnfOccurrenceManager::splitBits(ListPool<int>& varCo, vec<int>& setOfVar, vec<int>& freeVar,
+                                    vec<int>& notFreeVar, ListPool<int>* touchedClauses) {
+    freeVar.clear();
+    int* component = idxComponent;
+    const uint64_t* varCls = varClauseBits;
+    const uint64_t* clsVar = clauseVarBits;
+    const int* unsat = nbUnsat;
+    int base = varCo.size();
+    int nbComponent = 0;
+    uint64_t placed[K] = {};
+
+    for (int i = 0; i < setOfVar.size(); i++) {
+        Var s = setOfVar[i];
+        int k = component[s];
+        if (k == 0) {
+            uint64_t vars[K] = {}, frontier[K] = {}, cls[K] = {};
+            vars[s >> 6] = frontier[s >> 6] = (uint64_t)1 << (s & 63);
+            bool grew = true, single = true;
+            while (grew) {
+                uint64_t nc[K] = {};
+                for (int w = 0; w < K; w++)
+                    for (uint64_t m = frontier[w]; m; m &= m - 1) {
+                        const uint64_t* row = varCls + ((w << 6) + __builtin_ctzll(m)) * K;
+                        for (int x = 0; x < K; x++) nc[x] |= row[x];
+                    }
+                uint64_t nv[K] = {};
+                for (int w = 0; w < K; w++) {
+                    nc[w] &= ~satisfiedBits[w] & ~cls[w];
+                    cls[w] |= nc[w];
+                    for (uint64_t m = nc[w]; m; m &= m - 1) {
+                        const uint64_t* row = clsVar + ((w << 6) + __builtin_ctzll(m)) * K;
+                        for (int x = 0; x < K; x++) nv[x] |= row[x];
+                    }
+                }
+                grew = false;
+                for (int w = 0; w < K; w++) {
+                    frontier[w] = nv[w] & openVarBits[w] & ~vars[w];
+                    vars[w] |= frontier[w];
+                    grew |= frontier[w] != 0;
+                }
+                single &= !grew;
+            }
+            if (single) {  // s shares no unsatisfied clause with another open variable
+                freeVar.push(s);
+                continue;
+            }
+
+            k = ++nbComponent;
+            varCo.push();
+            for (int w = 0; w < K; w++) {
+                placed[w] |= vars[w];
+                for (uint64_t m = vars[w]; m; m &= m - 1) component[(w << 6) + __builtin_ctzll(m)] = k;
+            }
+            if (touchedClauses != nullptr) {
+                vec<int>& touched = touchedClauses->push();
+                for (int w = 0; w < K; w++)
+                    for (uint64_t m = cls[w]; m; m &= m - 1) {
+                        int c = (w << 6) + __builtin_ctzll(m);
+                        if (unsat[c] > 0) touched.push(c);
+                    }
+            }
+        }
+        if (k > 0) {
+            varCo[base + k - 1].push(s);
+            notFreeVar.push(s);
+        }
+    }
+    for (int w = 0; w < K; w++)
+        for (uint64_t m = placed[w]; m; m &= m - 1) component[(w << 6) + __builtin_ctzll(m)] = 0;
+    return nbComponent;
+}
+
 // Results follow setOfVar order, not traversal order.
 int CnfOccurrenceManager::computeConnectedComponent(ListPool<int>& varCo, vec<int>& setOfVar, vec<int>& freeVar,
                                                     vec<int>& notFreeVar, ListPool<int>* touchedClauses) {
@@ -218,7 +317,13 @@ int CnfOccurrenceManager::computeConnectedComponentUnderPhases(ListPool<int>& va
         splitPhases = phases;
         nbComponent = labelComponents<true>(setOfVar, record);
         *phasesSatisfy = phasesSatisfied;
-    } else
+    } else if (bitWords == 1)
+        return splitBits<1>(varCo, setOfVar, freeVar, notFreeVar, touchedClauses);
+    else if (bitWords == 2)
+        return splitBits<2>(varCo, setOfVar, freeVar, notFreeVar, touchedClauses);
+    else if (bitWords == 4)
+        return splitBits<4>(varCo, setOfVar, freeVar, notFreeVar, touchedClauses);
+    else
         nbComponent = labelComponents<false>(setOfVar, record);
     freeVar.clear();
     int base = varCo.size();

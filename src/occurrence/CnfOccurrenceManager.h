@@ -45,6 +45,25 @@ protected:
     const char* splitPhases = nullptr;
     bool phasesSatisfied = true;
 
+    // Small formulas (at most kMaxBitWords * 64 variables and as many
+    // clauses) also keep their incidence as bit sets, one row of bitWords
+    // words per clause and per variable, and the updates keep two sets: the
+    // open variables and the satisfied clauses. The split without phases
+    // then grows a component a frontier at a time with word operations
+    // instead of walking occurrence lists clause by clause. bitWords is 0
+    // when the formula is too large, or while no update keeps the sets.
+    static const int kMaxBitWords = 4;
+    int bitWords = 0;
+    vec<uint64_t> clauseVarBits;  // per clause: its variables
+    vec<uint64_t> varClauseBits;  // per variable: the clauses holding it
+    uint64_t openVarBits[kMaxBitWords];
+    uint64_t satisfiedBits[kMaxBitWords];
+    // Builds the bit sets for the store as it is, every variable unassigned.
+    void buildBitSets();
+    template <int K>
+    int splitBits(ListPool<int>& varCo, vec<int>& setOfVar, vec<int>& freeVar, vec<int>& notFreeVar,
+                  ListPool<int>* touchedClauses);
+
 public:
     CnfOccurrenceManager(int nbClause, int nbVar, int maxSizeClause);
     CnfOccurrenceManager(vec<vec<Lit> >& clauses, int nbVar);

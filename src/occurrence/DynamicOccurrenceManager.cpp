@@ -10,6 +10,7 @@ DynamicOccurrenceManager::DynamicOccurrenceManager(int nbC, int nbV, int maxClSz
 DynamicOccurrenceManager::DynamicOccurrenceManager(vec<vec<Lit> >& _clauses, int _nbVar)
     : CnfOccurrenceManager(_clauses, _nbVar) {
     fillOccurrenceLists();
+    buildBitSets();
 }
 
 // Every clause goes into the lists of all its literals, in increasing index
@@ -26,6 +27,7 @@ void DynamicOccurrenceManager::initFormula(vec<vec<Lit> >& _clauses) {
     for (int i = 0; i < clauses.size(); i++)
         if (clauses[i].size() > maxSizeClause) maxSizeClause = clauses[i].size();
     sizeClauseData(clauses.size());
+    buildBitSets();
 }
 
 // Both updates work on raw views of the arrays (see labelComponents).
@@ -35,16 +37,19 @@ void DynamicOccurrenceManager::preUpdate(vec<Lit>& lits) {
     const vec<Lit>* cls = clauses;
     int* unsat = nbUnsat;
     int* component = idxComponent;
+    const bool bits = bitWords != 0;
     for (int k = 0; k < lits.size(); k++) {
         Lit l = lits[k];
         value[var(l)] = lbool(!sign(l));
         component[var(l)] = kAssigned;
+        if (bits) openVarBits[var(l) >> 6] &= ~((uint64_t)1 << (var(l) & 63));
 
         // Clauses that l satisfies leave the lists of their unassigned
         // literals; l's own list is frozen now that its variable is assigned.
         const vec<int>& sat = occ[toInt(l)];
         for (int i = 0; i < sat.size(); i++) {
             int c = sat[i];
+            if (bits) satisfiedBits[c >> 6] |= (uint64_t)1 << (c & 63);
             const vec<Lit>& cl = cls[c];
             for (int j = 0; j < cl.size(); j++) {
                 if (value[var(cl[j])] != l_Undef) continue;
@@ -75,12 +80,14 @@ void DynamicOccurrenceManager::postUpdate(vec<Lit>& lits) {
     const vec<Lit>* cls = clauses;
     int* unsat = nbUnsat;
     int* component = idxComponent;
+    const bool bits = bitWords != 0;
     for (int k = lits.size() - 1; k >= 0; k--) {
         Lit l = lits[k];
 
         const vec<int>& sat = occ[toInt(l)];
         for (int i = 0; i < sat.size(); i++) {
             int c = sat[i];
+            if (bits) satisfiedBits[c >> 6] &= ~((uint64_t)1 << (c & 63));
             const vec<Lit>& cl = cls[c];
             for (int j = 0; j < cl.size(); j++)
                 if (value[var(cl[j])] == l_Undef) occ[toInt(cl[j])].push(c);
@@ -92,6 +99,7 @@ void DynamicOccurrenceManager::postUpdate(vec<Lit>& lits) {
 
         value[var(l)] = l_Undef;
         component[var(l)] = 0;
+        if (bits) openVarBits[var(l) >> 6] |= (uint64_t)1 << (var(l) & 63);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <numeric>
 #include <random>
+#include <string>
 
 #include "OccTestUtil.h"
 #include "occurrence/DynamicOccurrenceManager.h"
@@ -32,20 +33,21 @@ Split split(OccurrenceManagerInterface& m, vec<int>& setOfVar) {
     return r;
 }
 
-// A random formula of up to 9 variables and 9 clauses (1 to 4 literals,
-// repeats allowed), in a manager that has taken about a third of the
-// variables as units. value: per variable 1 true, 0 false, -1 open.
+// A random formula of up to maxVar variables and maxClause clauses (1 to 4
+// literals, repeats allowed), in a manager that has taken about a third of
+// the variables as units, in two nested updates: units, then moreUnits.
+// value: per variable 1 true, 0 false, -1 open.
 struct RandomResidual {
     int nbVar;
     int nbClause;
     vec<vec<Lit> > cls;
-    vec<Lit> units;
+    vec<Lit> units, moreUnits;
     std::vector<int> value;
     std::unique_ptr<DynamicOccurrenceManager> manager;
 
-    explicit RandomResidual(std::mt19937& rng) {
-        nbVar = 1 + rng() % 9;
-        nbClause = rng() % 10;
+    explicit RandomResidual(std::mt19937& rng, int maxVar = 9, int maxClause = 9) {
+        nbVar = 1 + rng() % maxVar;
+        nbClause = rng() % (maxClause + 1);
         for (int c = 0; c < nbClause; c++) {
             cls.push();
             int size = 1 + rng() % 4;
@@ -56,10 +58,18 @@ struct RandomResidual {
         for (int v = 0; v < nbVar; v++)
             if (rng() % 3 == 0) {
                 bool neg = rng() % 2;
-                units.push(mkLit(v, neg));
+                (rng() % 2 ? units : moreUnits).push(mkLit(v, neg));
                 value[v] = !neg;
             }
         manager->preUpdate(units);
+        manager->preUpdate(moreUnits);
+    }
+
+    // Takes the inner update back.
+    void undoMoreUnits() {
+        manager->postUpdate(moreUnits);
+        for (int i = 0; i < moreUnits.size(); i++) value[var(moreUnits[i])] = -1;
+        moreUnits.clear();
     }
 };
 
@@ -145,81 +155,111 @@ TEST(Components, SetNotClosedLeavesNoMarks) {
     EXPECT_EQ(split(m, all), (Split{1, {{1, 0}}, {}, {1, 0}}));
 }
 
-// Randomized check against a union-find over the residual formula.
+// The split of rr's residual formula against a union-find over it: the
+// components, their order, the free variables, and each component's touched
+// clauses (not satisfied, at least one false literal), as sets.
+void expectSplitAgreesWithUnionFind(RandomResidual& rr, std::mt19937& rng, const std::string& where) {
+    int nbVar = rr.nbVar, nbClause = rr.nbClause;
+    const vec<vec<Lit> >& cls = rr.cls;
+    const std::vector<int>& value = rr.value;
+    DynamicOccurrenceManager& m = *rr.manager;
+
+    std::vector<int> parent(nbVar), size(nbVar, 1);
+    std::iota(parent.begin(), parent.end(), 0);
+    auto find = [&](int x) {
+        while (parent[x] != x) x = parent[x] = parent[parent[x]];
+        return x;
+    };
+    std::vector<bool> satisfied(nbClause, false), touched(nbClause, false);
+    std::vector<int> someOpen(nbClause, -1);
+    for (int c = 0; c < nbClause; c++) {
+        for (int k = 0; k < cls[c].size(); k++) {
+            int w = var(cls[c][k]);
+            if (value[w] < 0) someOpen[c] = w;
+            else if (value[w] == (int)!sign(cls[c][k])) satisfied[c] = true;
+            else touched[c] = true;
+        }
+        if (satisfied[c]) continue;
+        for (int k = 0; k < cls[c].size(); k++) {
+            int w = var(cls[c][k]);
+            if (value[w] >= 0) continue;
+            int a = find(someOpen[c]), b = find(w);
+            if (a != b) {
+                parent[b] = a;
+                size[a] += size[b];
+            }
+        }
+    }
+
+    vec<int> set;
+    for (int v = 0; v < nbVar; v++) set.push(v);
+    std::shuffle((int*)set, (int*)set + set.size(), rng);
+
+    Split exp;
+    exp.n = 0;
+    std::vector<int> number(nbVar, -1);
+    for (int i = 0; i < set.size(); i++) {
+        int v = set[i];
+        if (value[v] >= 0) continue;
+        int r = find(v);
+        if (size[r] == 1) {
+            exp.freeVar.push_back(v);
+            continue;
+        }
+        if (number[r] < 0) {
+            number[r] = exp.n++;
+            exp.comps.emplace_back();
+        }
+        exp.comps[number[r]].push_back(v);
+        exp.notFreeVar.push_back(v);
+    }
+    std::vector<std::vector<int> > expTouched(exp.n);
+    for (int c = 0; c < nbClause; c++)
+        if (!satisfied[c] && touched[c] && someOpen[c] >= 0 && number[find(someOpen[c])] >= 0)
+            expTouched[number[find(someOpen[c])]].push_back(c);
+
+    // A random subset first: the call must leave nothing behind even
+    // when the subset is not closed.
+    vec<int> subset;
+    for (int i = 0; i < set.size(); i++)
+        if (rng() % 2) subset.push(set[i]);
+    split(m, subset);
+
+    ListPool<int> varCo, touchedLists;
+    vec<int> freeVar, notFreeVar;
+    Split got;
+    got.n = m.computeConnectedComponent(varCo, set, freeVar, notFreeVar, &touchedLists);
+    for (int i = 0; i < varCo.size(); i++) got.comps.push_back(toStd(varCo[i]));
+    got.freeVar = toStd(freeVar);
+    got.notFreeVar = toStd(notFreeVar);
+    ASSERT_EQ(got, exp) << where;
+    ASSERT_EQ(touchedLists.size(), exp.n) << where;
+    for (int i = 0; i < exp.n; i++) ASSERT_EQ(sorted(touchedLists[i]), expTouched[i]) << where << ", component " << i;
+
+    // Each component, given back as the set, comes back whole.
+    for (auto& comp : exp.comps) {
+        vec<int> again;
+        for (int v : comp) again.push(v);
+        ASSERT_EQ(split(m, again), (Split{1, {comp}, {}, comp})) << where;
+    }
+}
+
+// Randomized, for every size of formula the split handles differently (up
+// to 64, 128 and 256 variables and clauses, and beyond), before and after
+// an inner update is taken back.
 TEST(Components, AgreeWithUnionFind) {
     std::mt19937 rng(777);
-    for (int round = 0; round < 300; round++) {
-        RandomResidual rr(rng);
-        int nbVar = rr.nbVar, nbClause = rr.nbClause;
-        const vec<vec<Lit> >& cls = rr.cls;
-        const std::vector<int>& value = rr.value;
-        DynamicOccurrenceManager& m = *rr.manager;
-
-        std::vector<int> parent(nbVar), size(nbVar, 1);
-        std::iota(parent.begin(), parent.end(), 0);
-        auto find = [&](int x) {
-            while (parent[x] != x) x = parent[x] = parent[parent[x]];
-            return x;
-        };
-        for (int c = 0; c < nbClause; c++) {
-            bool sat = false;
-            int first = -1;
-            for (int k = 0; k < cls[c].size(); k++)
-                if (value[var(cls[c][k])] == (int)!sign(cls[c][k])) sat = true;
-            if (sat) continue;
-            for (int k = 0; k < cls[c].size(); k++) {
-                int w = var(cls[c][k]);
-                if (value[w] >= 0) continue;
-                if (first < 0) first = w;
-                int a = find(first), b = find(w);
-                if (a != b) {
-                    parent[b] = a;
-                    size[a] += size[b];
-                }
-            }
+    struct Size {
+        int vars, clauses, rounds;
+    } sizes[] = {{9, 9, 300}, {60, 60, 60}, {120, 120, 60}, {250, 250, 40}, {400, 300, 30}};
+    for (const Size& sz : sizes)
+        for (int round = 0; round < sz.rounds; round++) {
+            RandomResidual rr(rng, sz.vars, sz.clauses);
+            std::string where = "size " + std::to_string(sz.vars) + ", round " + std::to_string(round);
+            expectSplitAgreesWithUnionFind(rr, rng, where);
+            rr.undoMoreUnits();
+            expectSplitAgreesWithUnionFind(rr, rng, where + ", inner update undone");
         }
-
-        vec<int> set;
-        for (int v = 0; v < nbVar; v++) set.push(v);
-        std::shuffle((int*)set, (int*)set + set.size(), rng);
-
-        Split exp;
-        exp.n = 0;
-        std::vector<int> number(nbVar, -1);
-        for (int i = 0; i < set.size(); i++) {
-            int v = set[i];
-            if (value[v] >= 0) continue;
-            int r = find(v);
-            if (size[r] == 1) {
-                exp.freeVar.push_back(v);
-                continue;
-            }
-            if (number[r] < 0) {
-                number[r] = exp.n++;
-                exp.comps.emplace_back();
-            }
-            exp.comps[number[r]].push_back(v);
-            exp.notFreeVar.push_back(v);
-        }
-
-        // A random subset first: the call must leave nothing behind even
-        // when the subset is not closed.
-        vec<int> subset;
-        for (int i = 0; i < set.size(); i++)
-            if (rng() % 2) subset.push(set[i]);
-        split(m, subset);
-
-        Split got = split(m, set);
-        ASSERT_EQ(got, exp) << "round " << round;
-
-        // Each component, given back as the set, comes back whole.
-        for (auto& comp : exp.comps) {
-            vec<int> again;
-            for (int v : comp) again.push(v);
-            ASSERT_EQ(split(m, again), (Split{1, {comp}, {}, comp}));
-        }
-        m.postUpdate(rr.units);
-    }
 }
 
 // The split under phases is the plain split, and tells whether every
