@@ -218,6 +218,42 @@ void CnfOccurrenceManager::buildBitSets() {
     for (Var v = 0; v < nbVar; v++) openVarBits[v >> 6] |= (uint64_t)1 << (v & 63);
 }
 
+// A clause qualifies when it holds an open variable of vars (it is in the
+// OR of their rows), is not satisfied, and has no open variable outside vars.
+template <int K>
+void CnfOccurrenceManager::clausesWithinBits(const vec<int>& vars, vec<int>& out) const {
+    uint64_t in[K] = {}, cand[K] = {};
+    const uint64_t* varCls = varClauseBits;
+    const uint64_t* clsVar = clauseVarBits;
+    for (int i = 0; i < vars.size(); i++) {
+        Var v = vars[i];
+        uint64_t bit = (uint64_t)1 << (v & 63);
+        in[v >> 6] |= bit;
+        if (!(openVarBits[v >> 6] & bit)) continue;
+        const uint64_t* row = varCls + v * K;
+        for (int x = 0; x < K; x++) cand[x] |= row[x];
+    }
+    uint64_t outside[K];
+    for (int w = 0; w < K; w++) outside[w] = openVarBits[w] & ~in[w];
+    for (int w = 0; w < K; w++)
+        for (uint64_t m = cand[w] & ~satisfiedBits[w]; m; m &= m - 1) {
+            int c = (w << 6) + __builtin_ctzll(m);
+            const uint64_t* row = clsVar + c * K;
+            uint64_t escape = 0;
+            for (int x = 0; x < K; x++) escape |= row[x] & outside[x];
+            if (escape == 0) out.push(c);
+        }
+}
+
+bool CnfOccurrenceManager::clausesWithin(const vec<int>& vars, vec<int>& out) const {
+    switch (bitWords) {
+        case 1: clausesWithinBits<1>(vars, out); return true;
+        case 2: clausesWithinBits<2>(vars, out); return true;
+        case 4: clausesWithinBits<4>(vars, out); return true;
+        default: return false;
+    }
+}
+
 // The split of computeConnectedComponent on bit sets of K words, in one
 // pass over setOfVar: a variable not placed yet starts a component, the
 // closure of its unsatisfied clauses and of their open variables, grown a

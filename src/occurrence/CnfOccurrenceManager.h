@@ -61,6 +61,8 @@ protected:
     // Builds the bit sets for the store as it is, every variable unassigned.
     void buildBitSets();
     template <int K>
+    void clausesWithinBits(const vec<int>& vars, vec<int>& out) const;
+    template <int K>
     int splitBits(ListPool<int>& varCo, vec<int>& setOfVar, vec<int>& freeVar, vec<int>& notFreeVar,
                   ListPool<int>* touchedClauses);
 
@@ -98,6 +100,11 @@ public:
         }
         return true;
     }
+
+    // Appends to out the clauses that are not satisfied and whose open
+    // variables all lie in vars, in increasing index order, from the bit
+    // sets; false, leaving out alone, when the formula has none.
+    bool clausesWithin(const vec<int>& vars, vec<int>& out) const;
 
     int computeConnectedComponent(ListPool<int>& varCo, vec<int>& setOfVar, vec<int>& freeVar,
                                   vec<int>& notFreeVar) override;

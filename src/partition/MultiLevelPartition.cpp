@@ -66,6 +66,10 @@ void MultiLevelPartition::adjustStructureWrTClauses() {
 // open literal of the component, so the occurrence lists of the component's
 // literals hold all of them: no need to scan the whole store.
 void MultiLevelPartition::selectCells(vec<int>& component, vec<int>& idxClauses) {
+    if (om->clausesWithin(component, idxClauses)) {  // small formulas: from bit sets, in order
+        for (int i = 0; i < idxClauses.size(); i++) weightClause[idxClauses[i]] = 1;
+        return;
+    }
     candidates.clear();
     for (int i = 0; i < component.size(); i++) {
         Var x = component[i];

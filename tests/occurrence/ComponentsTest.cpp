@@ -313,3 +313,48 @@ TEST(Components, SplitUnderPhasesTellsWhetherThePhasesSatisfyTheClauses) {
     EXPECT_GT(satisfiedRounds, 50);
     EXPECT_GT(unsatisfiedRounds, 50);
 }
+
+// The clauses within a set of variables (not satisfied, an open variable in
+// the set and none outside it), in index order, on every size the bit sets
+// cover; a formula beyond them has no such answer.
+TEST(Components, ClausesWithinASetOfVariables) {
+    std::mt19937 rng(99);
+    struct Size {
+        int vars, clauses, rounds;
+    } sizes[] = {{9, 9, 200}, {120, 120, 40}, {250, 250, 30}};
+    for (const Size& sz : sizes)
+        for (int round = 0; round < sz.rounds; round++) {
+            RandomResidual rr(rng, sz.vars, sz.clauses);
+            std::vector<char> in(rr.nbVar, 0);
+            vec<int> vars;
+            for (int v = 0; v < rr.nbVar; v++)
+                if (rng() % 2) {
+                    in[v] = 1;
+                    vars.push(v);
+                }
+            std::vector<int> expected;
+            for (int c = 0; c < rr.nbClause; c++) {
+                bool satisfied = false, inside = false, outside = false;
+                for (int k = 0; k < rr.cls[c].size(); k++) {
+                    Lit l = rr.cls[c][k];
+                    int val = rr.value[var(l)];
+                    if (val < 0) (in[var(l)] ? inside : outside) = true;
+                    else if (val == (int)!sign(l)) satisfied = true;
+                }
+                if (!satisfied && inside && !outside) expected.push_back(c);
+            }
+            vec<int> got;
+            got.push(-7);  // appended to
+            ASSERT_TRUE(rr.manager->clausesWithin(vars, got));
+            expected.insert(expected.begin(), -7);
+            ASSERT_EQ(toStd(got), expected) << "size " << sz.vars << ", round " << round;
+        }
+
+    vec<vec<Lit> > cls;
+    makeClauses(cls, {{1, 2}});
+    DynamicOccurrenceManager large(cls, 300);
+    vec<int> vars, out;
+    makeInts(vars, {0, 1});
+    EXPECT_FALSE(large.clausesWithin(vars, out));
+    EXPECT_EQ(out.size(), 0);
+}
