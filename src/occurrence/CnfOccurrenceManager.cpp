@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "mtl/BitRows.h"
+
 namespace pmc {
 
 CnfOccurrenceManager::CnfOccurrenceManager(int nbClause, int _nbVar, int _maxSizeClause)
@@ -211,38 +213,32 @@ void CnfOccurrenceManager::buildBitSets() {
     for (int c = 0; c < clauses.size(); c++)
         for (int j = 0; j < clauses[c].size(); j++) {
             Var v = var(clauses[c][j]);
-            clauseVarBits[c * K + (v >> 6)] |= (uint64_t)1 << (v & 63);
-            varClauseBits[v * K + (c >> 6)] |= (uint64_t)1 << (c & 63);
+            addBit(&clauseVarBits[c * K], v);
+            addBit(&varClauseBits[v * K], c);
         }
     for (int w = 0; w < kMaxBitWords; w++) openVarBits[w] = satisfiedBits[w] = 0;
-    for (Var v = 0; v < nbVar; v++) openVarBits[v >> 6] |= (uint64_t)1 << (v & 63);
+    for (Var v = 0; v < nbVar; v++) addBit(openVarBits, v);
 }
 
 // A clause qualifies when it holds an open variable of vars (it is in the
 // OR of their rows), is not satisfied, and has no open variable outside vars.
 template <int K>
 void CnfOccurrenceManager::clausesWithinBits(const vec<int>& vars, vec<int>& out) const {
-    uint64_t in[K] = {}, cand[K] = {};
-    const uint64_t* varCls = varClauseBits;
-    const uint64_t* clsVar = clauseVarBits;
-    for (int i = 0; i < vars.size(); i++) {
-        Var v = vars[i];
-        uint64_t bit = (uint64_t)1 << (v & 63);
-        in[v >> 6] |= bit;
-        if (!(openVarBits[v >> 6] & bit)) continue;
-        const uint64_t* row = varCls + v * K;
-        for (int x = 0; x < K; x++) cand[x] |= row[x];
+    uint64_t in[K] = {}, open[K] = {}, cand[K] = {}, outside[K];
+    for (int i = 0; i < vars.size(); i++) addBit(in, vars[i]);
+    for (int w = 0; w < K; w++) {
+        open[w] = in[w] & openVarBits[w];
+        outside[w] = openVarBits[w] & ~in[w];
     }
-    uint64_t outside[K];
-    for (int w = 0; w < K; w++) outside[w] = openVarBits[w] & ~in[w];
-    for (int w = 0; w < K; w++)
-        for (uint64_t m = cand[w] & ~satisfiedBits[w]; m; m &= m - 1) {
-            int c = (w << 6) + __builtin_ctzll(m);
-            const uint64_t* row = clsVar + c * K;
-            uint64_t escape = 0;
-            for (int x = 0; x < K; x++) escape |= row[x] & outside[x];
-            if (escape == 0) out.push(c);
-        }
+    orRowsOf<K>(open, varClauseBits, cand);
+    for (int w = 0; w < K; w++) cand[w] &= ~satisfiedBits[w];
+    const uint64_t* clsVar = clauseVarBits;
+    forEachBit<K>(cand, [&](int c) {
+        const uint64_t* row = clsVar + c * K;
+        uint64_t escape = 0;
+        for (int x = 0; x < K; x++) escape |= row[x] & outside[x];
+        if (escape == 0) out.push(c);
+    });
 }
 
 bool CnfOccurrenceManager::clausesWithin(const vec<int>& vars, vec<int>& out) const {
@@ -278,24 +274,17 @@ int CnfOccurrenceManager::splitBits(ListPool<int>& varCo, vec<int>& setOfVar, ve
         int k = component[s];
         if (k == 0) {
             uint64_t vars[K] = {}, frontier[K] = {}, cls[K] = {};
-            vars[s >> 6] = frontier[s >> 6] = (uint64_t)1 << (s & 63);
+            addBit(vars, s);
+            addBit(frontier, s);
             bool grew = true, single = true;
             while (grew) {
-                uint64_t nc[K] = {};
-                for (int w = 0; w < K; w++)
-                    for (uint64_t m = frontier[w]; m; m &= m - 1) {
-                        const uint64_t* row = varCls + ((w << 6) + __builtin_ctzll(m)) * K;
-                        for (int x = 0; x < K; x++) nc[x] |= row[x];
-                    }
-                uint64_t nv[K] = {};
+                uint64_t nc[K] = {}, nv[K] = {};
+                orRowsOf<K>(frontier, varCls, nc);
                 for (int w = 0; w < K; w++) {
                     nc[w] &= ~satisfiedBits[w] & ~cls[w];
                     cls[w] |= nc[w];
-                    for (uint64_t m = nc[w]; m; m &= m - 1) {
-                        const uint64_t* row = clsVar + ((w << 6) + __builtin_ctzll(m)) * K;
-                        for (int x = 0; x < K; x++) nv[x] |= row[x];
-                    }
                 }
+                orRowsOf<K>(nc, clsVar, nv);
                 grew = false;
                 for (int w = 0; w < K; w++) {
                     frontier[w] = nv[w] & openVarBits[w] & ~vars[w];
@@ -311,17 +300,13 @@ int CnfOccurrenceManager::splitBits(ListPool<int>& varCo, vec<int>& setOfVar, ve
 
             k = ++nbComponent;
             varCo.push();
-            for (int w = 0; w < K; w++) {
-                placed[w] |= vars[w];
-                for (uint64_t m = vars[w]; m; m &= m - 1) component[(w << 6) + __builtin_ctzll(m)] = k;
-            }
+            for (int w = 0; w < K; w++) placed[w] |= vars[w];
+            forEachBit<K>(vars, [&](int v) { component[v] = k; });
             if (touchedClauses != nullptr) {
                 vec<int>& touched = touchedClauses->push();
-                for (int w = 0; w < K; w++)
-                    for (uint64_t m = cls[w]; m; m &= m - 1) {
-                        int c = (w << 6) + __builtin_ctzll(m);
-                        if (unsat[c] > 0) touched.push(c);
-                    }
+                forEachBit<K>(cls, [&](int c) {
+                    if (unsat[c] > 0) touched.push(c);
+                });
             }
         }
         if (k > 0) {
@@ -329,8 +314,7 @@ int CnfOccurrenceManager::splitBits(ListPool<int>& varCo, vec<int>& setOfVar, ve
             notFreeVar.push(s);
         }
     }
-    for (int w = 0; w < K; w++)
-        for (uint64_t m = placed[w]; m; m &= m - 1) component[(w << 6) + __builtin_ctzll(m)] = 0;
+    forEachBit<K>(placed, [&](int v) { component[v] = 0; });
     return nbComponent;
 }
 
@@ -353,14 +337,13 @@ int CnfOccurrenceManager::computeConnectedComponentUnderPhases(ListPool<int>& va
         splitPhases = phases;
         nbComponent = labelComponents<true>(setOfVar, record);
         *phasesSatisfy = phasesSatisfied;
-    } else if (bitWords == 1)
-        return splitBits<1>(varCo, setOfVar, freeVar, notFreeVar, touchedClauses);
-    else if (bitWords == 2)
-        return splitBits<2>(varCo, setOfVar, freeVar, notFreeVar, touchedClauses);
-    else if (bitWords == 4)
-        return splitBits<4>(varCo, setOfVar, freeVar, notFreeVar, touchedClauses);
-    else
-        nbComponent = labelComponents<false>(setOfVar, record);
+    } else
+        switch (bitWords) {
+            case 1: return splitBits<1>(varCo, setOfVar, freeVar, notFreeVar, touchedClauses);
+            case 2: return splitBits<2>(varCo, setOfVar, freeVar, notFreeVar, touchedClauses);
+            case 4: return splitBits<4>(varCo, setOfVar, freeVar, notFreeVar, touchedClauses);
+            default: nbComponent = labelComponents<false>(setOfVar, record);
+        }
     freeVar.clear();
     int base = varCo.size();
     for (int i = 0; i < nbComponent; i++) varCo.push();

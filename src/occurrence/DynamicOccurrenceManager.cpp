@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "mtl/BitRows.h"
+
 namespace pmc {
 
 DynamicOccurrenceManager::DynamicOccurrenceManager(int nbC, int nbV, int maxClSz)
@@ -42,14 +44,14 @@ void DynamicOccurrenceManager::preUpdate(vec<Lit>& lits) {
         Lit l = lits[k];
         value[var(l)] = lbool(!sign(l));
         component[var(l)] = kAssigned;
-        if (bits) openVarBits[var(l) >> 6] &= ~((uint64_t)1 << (var(l) & 63));
+        if (bits) removeBit(openVarBits, var(l));
 
         // Clauses that l satisfies leave the lists of their unassigned
         // literals; l's own list is frozen now that its variable is assigned.
         const vec<int>& sat = occ[toInt(l)];
         for (int i = 0; i < sat.size(); i++) {
             int c = sat[i];
-            if (bits) satisfiedBits[c >> 6] |= (uint64_t)1 << (c & 63);
+            if (bits) addBit(satisfiedBits, c);
             const vec<Lit>& cl = cls[c];
             for (int j = 0; j < cl.size(); j++) {
                 if (value[var(cl[j])] != l_Undef) continue;
@@ -87,7 +89,7 @@ void DynamicOccurrenceManager::postUpdate(vec<Lit>& lits) {
         const vec<int>& sat = occ[toInt(l)];
         for (int i = 0; i < sat.size(); i++) {
             int c = sat[i];
-            if (bits) satisfiedBits[c >> 6] &= ~((uint64_t)1 << (c & 63));
+            if (bits) removeBit(satisfiedBits, c);
             const vec<Lit>& cl = cls[c];
             for (int j = 0; j < cl.size(); j++)
                 if (value[var(cl[j])] == l_Undef) occ[toInt(cl[j])].push(c);
@@ -99,7 +101,7 @@ void DynamicOccurrenceManager::postUpdate(vec<Lit>& lits) {
 
         value[var(l)] = l_Undef;
         component[var(l)] = 0;
-        if (bits) openVarBits[var(l) >> 6] |= (uint64_t)1 << (var(l) & 63);
+        if (bits) addBit(openVarBits, var(l));
     }
 }
 

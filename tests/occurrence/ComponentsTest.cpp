@@ -22,11 +22,12 @@ struct Split {
     }
 };
 
-Split split(OccurrenceManagerInterface& m, vec<int>& setOfVar) {
+// touched: when given, receives each component's touched clauses.
+Split split(OccurrenceManagerInterface& m, vec<int>& setOfVar, ListPool<int>* touched = nullptr) {
     ListPool<int> varCo;
     vec<int> freeVar, notFreeVar;
     Split r;
-    r.n = m.computeConnectedComponent(varCo, setOfVar, freeVar, notFreeVar);
+    r.n = m.computeConnectedComponent(varCo, setOfVar, freeVar, notFreeVar, touched);
     for (int i = 0; i < varCo.size(); i++) r.comps.push_back(toStd(varCo[i]));
     r.freeVar = toStd(freeVar);
     r.notFreeVar = toStd(notFreeVar);
@@ -225,14 +226,8 @@ void expectSplitAgreesWithUnionFind(RandomResidual& rr, std::mt19937& rng, const
         if (rng() % 2) subset.push(set[i]);
     split(m, subset);
 
-    ListPool<int> varCo, touchedLists;
-    vec<int> freeVar, notFreeVar;
-    Split got;
-    got.n = m.computeConnectedComponent(varCo, set, freeVar, notFreeVar, &touchedLists);
-    for (int i = 0; i < varCo.size(); i++) got.comps.push_back(toStd(varCo[i]));
-    got.freeVar = toStd(freeVar);
-    got.notFreeVar = toStd(notFreeVar);
-    ASSERT_EQ(got, exp) << where;
+    ListPool<int> touchedLists;
+    ASSERT_EQ(split(m, set, &touchedLists), exp) << where;
     ASSERT_EQ(touchedLists.size(), exp.n) << where;
     for (int i = 0; i < exp.n; i++) ASSERT_EQ(sorted(touchedLists[i]), expTouched[i]) << where << ", component " << i;
 
