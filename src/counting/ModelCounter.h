@@ -13,6 +13,7 @@
 
 #include "cache/BucketManager.h"
 #include "cache/CacheCNF.h"
+#include "cache/ComponentSetIndex.h"
 #include "core/Clock.h"
 #include "core/CountTypes.h"
 #include "core/OptionManager.h"
@@ -36,6 +37,7 @@ public:
     double currentTime;
     unsigned int nbDecisionNode;
     CacheCNF<T>* cache;
+    ComponentSetIndex setIndex;  // the cache entries of components by their sets, when the split makes them
     vec<unsigned int> stampVar;
     unsigned int stampIdx;
     bool optCached;
@@ -54,6 +56,7 @@ private:
     vec<bool> markedVar;  // scratch of computeNbModel, all false between calls
     vec<Lit> outerAssums; // scratch of computeNbModel: the assumptions outside the set
     vec<int> noPriority;  // the empty priority list of the outermost call
+    vec<int> touchedScratch;  // touched clauses of a component, listed from its clause set
     vec<T> litCount;      // weightLit as counts, per literal code
     vec<T> varCount;      // getWeightVar, per variable
     unsigned countPrecision = 0;  // float precision litCount and varCount were made with
@@ -65,6 +68,7 @@ private:
     struct Frame {
         ListPool<int> components;  // the split of the call at this depth
         ListPool<int> touched;     // per component: its touched clauses, for its cache key
+        vec<uint64_t> sets;        // per component, when the split made them: its variable and clause sets
         vec<int> present;          // variables of those components
         vec<int> priority;         // the caller's priority variables inside one component
         vec<Lit> units;            // output of the call at this depth: literals it fixed
@@ -107,6 +111,7 @@ public:
         // possibly shortened), not the solver's simplified database.
         occManager->initFormula(cnf);
         cache->setInfoFormula(s.nVars(), cnf.size(), occManager->getMaxSizeClause());
+        setIndex.init(optCached ? store->setWords() : 0);
     }
 
     ~ModelCounter() {
@@ -232,15 +237,20 @@ public:
 
         f.components.clear();
         f.touched.clear();
+        f.sets.clear();
         f.present.clear();
-        // The touched clauses are only needed for cache keys.
-        // Without phases to test, the split leaves phasesSatisfy alone.
+        // The touched clauses are only needed for cache keys, and not even
+        // listed when the split gives the components' sets instead: most
+        // keys are then found by their sets, and the others list them from
+        // the sets. Without phases to test, the split leaves phasesSatisfy
+        // alone.
         ListPool<int>* touched = optCached ? &f.touched : nullptr;
         bool phasesSatisfy = true;
         int nbComponent = store->computeConnectedComponentUnderPhases(
             f.components, setOfVar, f.freeVar, f.present, touched, tryPhases ? (const char*)s.getPolarity() : nullptr,
-            &phasesSatisfy);
+            &phasesSatisfy, setIndex.words() > 0 ? &f.sets : nullptr);
         if (!phasesSatisfy && !searchAfterPhases(setOfVar, f, touched, nbComponent)) return T(0);
+        bool withSets = f.sets.size() > 0;
 
         // The product of the components' counts. The first count is taken
         // as it is (1 times it is itself, in floats too, all of one
@@ -251,7 +261,8 @@ public:
         for (int cp = 0; cp < nbComponent; cp++) {
             vec<int>& connected = f.components[cp];
             int cb = -1;
-            if (optCached && searchInCache(connected, f.touched[cp], cb)) {
+            const uint64_t* sets = withSets ? &f.sets[2 * setIndex.words() * cp] : nullptr;
+            if (optCached && searchInCache(connected, withSets ? nullptr : &f.touched[cp], sets, cb)) {
                 if (first) ret = cache->getCacheBucket(cb).fc;
                 else ret *= cache->getCacheBucket(cb).fc;
                 first = false;
@@ -269,6 +280,7 @@ public:
 
             T curr = computeDecisionNode(depth, connected, currPriority);
             if (optCached) cache->putInCache(cb, curr);
+            if (sets != nullptr) setIndex.store(sets, cb);
             if (first) ret = std::move(curr);
             else ret *= curr;
             first = false;
@@ -311,11 +323,23 @@ public:
         return count;
     }
 
-    bool searchInCache(vec<int>& varConnected, const vec<int>& touchedClauses, int& idxBucketSave) {
-        int idx = bm->collectBuckect(varConnected, touchedClauses, cache);
+    // With the component's sets, the entry they last led to is tried first:
+    // the same sets make the same key (ComponentSetIndex). The index only
+    // ever holds entries whose count is stored: a hit of the cache, or a new
+    // entry once its count is in.
+    bool searchInCache(vec<int>& varConnected, const vec<int>* touchedClauses, const uint64_t* sets,
+                       int& idxBucketSave) {
+        if (sets != nullptr) {
+            if ((idxBucketSave = setIndex.find(sets)) >= 0) return true;
+            touchedScratch.clear();
+            store->touchedClausesOf(sets + setIndex.words(), touchedScratch);
+            touchedClauses = &touchedScratch;
+        }
+        int idx = bm->collectBuckect(varConnected, *touchedClauses, cache);
         idxBucketSave = cache->bucketAlreadyExist(idx);
         if (idxBucketSave != -1) {
             cache->removeBucket(idx);
+            if (sets != nullptr) setIndex.store(sets, idxBucketSave);
             return true;
         }
         idxBucketSave = idx;

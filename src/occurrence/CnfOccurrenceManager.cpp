@@ -250,29 +250,51 @@ bool CnfOccurrenceManager::clausesWithin(const vec<int>& vars, vec<int>& out) co
     }
 }
 
-// The split of computeConnectedComponent on bit sets of K words, in one
-// pass over setOfVar: a variable not placed yet starts a component, the
-// closure of its unsatisfied clauses and of their open variables, grown a
-// frontier at a time. The components, their numbers, their variable lists
-// and their touched clauses are those of the walk over occurrence lists;
-// only the touched clauses of a component come in increasing index order
-// instead of the walk's, and the cache key sorts them.
+void CnfOccurrenceManager::touchedClausesOf(const uint64_t* clauseSet, vec<int>& out) const {
+    for (int w = 0; w < bitWords; w++)
+        for (uint64_t m = clauseSet[w]; m; m &= m - 1) {
+            int c = (w << 6) + __builtin_ctzll(m);
+            if (nbUnsat[c] > 0) out.push(c);
+        }
+}
+
+// The split of computeConnectedComponent on bit sets of K words, for a
+// setOfVar in increasing order: its open variables are taken in that order,
+// and one not placed yet starts a component, the closure of its unsatisfied
+// clauses and of their open variables, grown a frontier at a time. Every
+// list then comes out of a set in increasing order, which is setOfVar's.
+// The components, their numbers, their variable lists and their touched
+// clauses are those of the walk over occurrence lists; only the touched
+// clauses of a component come in increasing index order instead of the
+// walk's, and the cache key sorts them. With componentSets, the sets are
+// given instead of the touched clauses. Returns -1, having given nothing,
+// when setOfVar is not increasing or a component reaches beyond it.
 template <int K>
 int CnfOccurrenceManager::splitBits(ListPool<int>& varCo, vec<int>& setOfVar, vec<int>& freeVar,
-                                    vec<int>& notFreeVar, ListPool<int>* touchedClauses) {
-    freeVar.clear();
-    int* component = idxComponent;
+                                    vec<int>& notFreeVar, ListPool<int>* touchedClauses,
+                                    vec<uint64_t>* componentSets) {
+    uint64_t inSet[K] = {};
+    Var prev = -1;
+    for (int i = 0; i < setOfVar.size(); i++) {
+        Var s = setOfVar[i];
+        if (s <= prev) return -1;
+        prev = s;
+        addBit(inSet, s);
+    }
+
     const uint64_t* varCls = varClauseBits;
     const uint64_t* clsVar = clauseVarBits;
     const int* unsat = nbUnsat;
     int base = varCo.size();
+    int setsBase = componentSets != nullptr ? componentSets->size() : 0;
+    int touchedBase = touchedClauses != nullptr ? touchedClauses->size() : 0;
     int nbComponent = 0;
     uint64_t placed[K] = {};
+    freeVar.clear();
 
-    for (int i = 0; i < setOfVar.size(); i++) {
-        Var s = setOfVar[i];
-        int k = component[s];
-        if (k == 0) {
+    for (int w0 = 0; w0 < K; w0++)
+        for (uint64_t todo = inSet[w0] & openVarBits[w0]; (todo &= ~placed[w0]) != 0; todo &= todo - 1) {
+            Var s = (w0 << 6) + __builtin_ctzll(todo);
             uint64_t vars[K] = {}, frontier[K] = {}, cls[K] = {};
             addBit(vars, s);
             addBit(frontier, s);
@@ -298,23 +320,32 @@ int CnfOccurrenceManager::splitBits(ListPool<int>& varCo, vec<int>& setOfVar, ve
                 continue;
             }
 
-            k = ++nbComponent;
-            varCo.push();
-            for (int w = 0; w < K; w++) placed[w] |= vars[w];
-            forEachBit<K>(vars, [&](int v) { component[v] = k; });
-            if (touchedClauses != nullptr) {
+            uint64_t beyond = 0;
+            for (int w = 0; w < K; w++) {
+                beyond |= vars[w] & ~inSet[w];
+                placed[w] |= vars[w];
+            }
+            if (beyond != 0) {
+                varCo.shrink(varCo.size() - base);
+                if (componentSets != nullptr) componentSets->shrink(componentSets->size() - setsBase);
+                if (touchedClauses != nullptr) touchedClauses->shrink(touchedClauses->size() - touchedBase);
+                freeVar.clear();
+                return -1;
+            }
+            nbComponent++;
+            vec<int>& list = varCo.push();
+            forEachBit<K>(vars, [&](int v) { list.push(v); });
+            if (componentSets != nullptr) {
+                for (int w = 0; w < K; w++) componentSets->push(vars[w]);
+                for (int w = 0; w < K; w++) componentSets->push(cls[w]);
+            } else if (touchedClauses != nullptr) {
                 vec<int>& touched = touchedClauses->push();
                 forEachBit<K>(cls, [&](int c) {
                     if (unsat[c] > 0) touched.push(c);
                 });
             }
         }
-        if (k > 0) {
-            varCo[base + k - 1].push(s);
-            notFreeVar.push(s);
-        }
-    }
-    forEachBit<K>(placed, [&](int v) { component[v] = 0; });
+    forEachBit<K>(placed, [&](int v) { notFreeVar.push(v); });
     return nbComponent;
 }
 
@@ -322,13 +353,13 @@ int CnfOccurrenceManager::splitBits(ListPool<int>& varCo, vec<int>& setOfVar, ve
 int CnfOccurrenceManager::computeConnectedComponent(ListPool<int>& varCo, vec<int>& setOfVar, vec<int>& freeVar,
                                                     vec<int>& notFreeVar, ListPool<int>* touchedClauses) {
     return computeConnectedComponentUnderPhases(varCo, setOfVar, freeVar, notFreeVar, touchedClauses, nullptr,
-                                                nullptr);
+                                                nullptr, nullptr);
 }
 
 int CnfOccurrenceManager::computeConnectedComponentUnderPhases(ListPool<int>& varCo, vec<int>& setOfVar,
                                                               vec<int>& freeVar, vec<int>& notFreeVar,
                                                               ListPool<int>* touchedClauses, const char* phases,
-                                                              bool* phasesSatisfy) {
+                                                              bool* phasesSatisfy, vec<uint64_t>* componentSets) {
     // Without phases the split is the hot loop of every node: it is
     // compiled without the test.
     bool record = touchedClauses != nullptr;
@@ -337,13 +368,16 @@ int CnfOccurrenceManager::computeConnectedComponentUnderPhases(ListPool<int>& va
         splitPhases = phases;
         nbComponent = labelComponents<true>(setOfVar, record);
         *phasesSatisfy = phasesSatisfied;
-    } else
+    } else {
+        int n = -1;
         switch (bitWords) {
-            case 1: return splitBits<1>(varCo, setOfVar, freeVar, notFreeVar, touchedClauses);
-            case 2: return splitBits<2>(varCo, setOfVar, freeVar, notFreeVar, touchedClauses);
-            case 4: return splitBits<4>(varCo, setOfVar, freeVar, notFreeVar, touchedClauses);
-            default: nbComponent = labelComponents<false>(setOfVar, record);
+            case 1: n = splitBits<1>(varCo, setOfVar, freeVar, notFreeVar, touchedClauses, componentSets); break;
+            case 2: n = splitBits<2>(varCo, setOfVar, freeVar, notFreeVar, touchedClauses, componentSets); break;
+            case 4: n = splitBits<4>(varCo, setOfVar, freeVar, notFreeVar, touchedClauses, componentSets); break;
         }
+        if (n >= 0) return n;
+        nbComponent = labelComponents<false>(setOfVar, record);
+    }
     freeVar.clear();
     int base = varCo.size();
     for (int i = 0; i < nbComponent; i++) varCo.push();

@@ -64,7 +64,7 @@ protected:
     void clausesWithinBits(const vec<int>& vars, vec<int>& out) const;
     template <int K>
     int splitBits(ListPool<int>& varCo, vec<int>& setOfVar, vec<int>& freeVar, vec<int>& notFreeVar,
-                  ListPool<int>* touchedClauses);
+                  ListPool<int>* touchedClauses, vec<uint64_t>* componentSets);
 
 public:
     CnfOccurrenceManager(int nbClause, int nbVar, int maxSizeClause);
@@ -116,9 +116,25 @@ public:
     // unsatisfied clause with an open variable of setOfVar, so the test costs
     // little more than the split. Without phases, *phasesSatisfy is left
     // as it was.
+    // When the split runs on bit sets (no phases, setWords() > 0, setOfVar
+    // in increasing order) and componentSets is given, it appends there, per
+    // component, the set of its variables and then the set of its
+    // unsatisfied clauses, setWords() words each, instead of listing the
+    // touched clauses. Those sets fix the component's cache key: its touched
+    // clauses are those of the clause set with a variable outside the
+    // variable set, and what is left of each in the key is its literals
+    // over the variable set.
     int computeConnectedComponentUnderPhases(ListPool<int>& varCo, vec<int>& setOfVar, vec<int>& freeVar,
                                              vec<int>& notFreeVar, ListPool<int>* touchedClauses,
-                                             const char* phases, bool* phasesSatisfy);
+                                             const char* phases, bool* phasesSatisfy,
+                                             vec<uint64_t>* componentSets = nullptr);
+    // Appends the touched clauses (with a false literal) among the clauses
+    // of a set of setWords() words, such as the split gives, in increasing
+    // index order.
+    void touchedClausesOf(const uint64_t* clauseSet, vec<int>& out) const;
+    // Words per set of variables or clauses in the split on bit sets; 0
+    // when the split walks occurrence lists.
+    int setWords() const { return bitWords; }
 
     void showOccurenceList() override;
     void showFormula() override;

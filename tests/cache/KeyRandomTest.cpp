@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CacheTestUtil.h"
+#include "cache/ComponentSetIndex.h"
 #include "occurrence/DynamicOccurrenceManager.h"
 
 using namespace pmc;
@@ -320,4 +321,86 @@ TEST(CacheKeyRandom, LongIdenticalRowsAppearOnce) {
     occ.preUpdate(falsified);
     checkComponents(oracle, occ, bm, f, value);
     occ.postUpdate(falsified);
+}
+
+// The component split of a small formula can give each component's
+// variables and unsatisfied clauses as sets instead of its touched clauses.
+// Within one formula, the same sets must always give the same key (the
+// shortcut of ComponentSetIndex rests on it), the touched clauses listed
+// from the sets must give the key of the occurrence lists, and the index
+// must only ever answer with the entry stored for exactly those sets.
+TEST(CacheKeyRandom, SameSetsGiveTheSameKey) {
+    std::mt19937 rng(4242);
+    CacheCNF<IntegerCount> cache;
+    cache.initHashTable(250, 250, 5);
+    int repeats = 0, indexHits = 0;
+    for (int nbVar : {6, 12, 60, 100, 250})
+        for (int round = 0; round < 12; round++) {
+            Formula f = randomFormula(rng, nbVar, 1 + (int)(rng() % nbVar), 3 + round % 3);
+            vec<vec<Lit> > cls;
+            toClauses(f, cls);
+            DynamicOccurrenceManager occ(cls, f.nbVar);
+            BucketManager bm(&occ, cls.size(), f.nbVar, occ.getMaxSizeClause());
+            int words = occ.setWords();
+            ASSERT_GT(words, 0);
+            // Four slots as well: there, different sets keep meeting in a slot.
+            ComponentSetIndex index, tiny;
+            index.init(words);
+            tiny.init(words, 2);
+            std::map<std::vector<uint64_t>, Key> keyOf;
+            std::map<std::vector<uint64_t>, int> idOf;
+            std::vector<int> value(f.nbVar, -1);
+            vec<int> all;
+            for (int v = 0; v < f.nbVar; v++) all.push(v);
+
+            for (int step = 0; step < 12; step++) {
+                vec<Lit> lits;
+                assignRandom(rng, f, value, lits, 1 + (int)(rng() % (1 + nbVar / 4)));
+                occ.preUpdate(lits);
+                ListPool<int> comps, touched;
+                vec<int> freeVar, notFreeVar;
+                vec<uint64_t> sets;
+                bool unused = true;
+                int n = occ.computeConnectedComponentUnderPhases(comps, all, freeVar, notFreeVar, &touched, nullptr,
+                                                                 &unused, &sets);
+                ASSERT_EQ(sets.size(), 2 * words * n);
+                for (int i = 0; i < n; i++) {
+                    const uint64_t* s = &sets[2 * words * i];
+                    std::vector<uint64_t> pair(s, s + 2 * words);
+                    vec<int> listed;
+                    occ.touchedClausesOf(s + words, listed);
+                    int idx = bm.collectBuckect(comps[i], listed, &cache);
+                    Key k = readKey(cache, idx);
+                    cache.removeBucket(idx);
+                    ASSERT_EQ(k, buildKey(bm, cache, comps[i]));
+                    auto it = keyOf.find(pair);
+                    if (it != keyOf.end()) {
+                        ASSERT_EQ(k, it->second);
+                        repeats++;
+                    } else
+                        keyOf[pair] = k;
+
+                    int found = index.find(s), foundTiny = tiny.find(s);
+                    if (found >= 0) {
+                        ASSERT_EQ(found, idOf.at(pair));
+                        indexHits++;
+                    }
+                    if (foundTiny >= 0) {
+                        ASSERT_EQ(foundTiny, idOf.at(pair));
+                    }
+                    int id = (int)idOf.size();
+                    if (idOf.count(pair) == 0) idOf[pair] = id;
+                    index.store(s, idOf[pair]);
+                    tiny.store(s, idOf[pair]);
+                }
+                // Undone half the time, so that earlier residuals come back.
+                if (rng() % 2) {
+                    occ.postUpdate(lits);
+                    unassign(value, lits);
+                }
+                if (HasFatalFailure()) return;
+            }
+        }
+    EXPECT_GT(repeats, 50);
+    EXPECT_GT(indexHits, 50);
 }

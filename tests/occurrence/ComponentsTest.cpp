@@ -158,8 +158,12 @@ TEST(Components, SetNotClosedLeavesNoMarks) {
 
 // The split of rr's residual formula against a union-find over it: the
 // components, their order, the free variables, and each component's touched
-// clauses (not satisfied, at least one false literal), as sets.
-void expectSplitAgreesWithUnionFind(RandomResidual& rr, std::mt19937& rng, const std::string& where) {
+// clauses (not satisfied, at least one false literal), as sets. The set of
+// variables is in increasing order or shuffled. In increasing order, a
+// formula small enough for bit sets also gives each component's variable
+// and clause sets: the clause set holds its unsatisfied clauses, and the
+// touched clauses listed from it are the component's.
+void expectSplitAgreesWithUnionFind(RandomResidual& rr, std::mt19937& rng, bool increasing, const std::string& where) {
     int nbVar = rr.nbVar, nbClause = rr.nbClause;
     const vec<vec<Lit> >& cls = rr.cls;
     const std::vector<int>& value = rr.value;
@@ -194,7 +198,7 @@ void expectSplitAgreesWithUnionFind(RandomResidual& rr, std::mt19937& rng, const
 
     vec<int> set;
     for (int v = 0; v < nbVar; v++) set.push(v);
-    std::shuffle((int*)set, (int*)set + set.size(), rng);
+    if (!increasing) std::shuffle((int*)set, (int*)set + set.size(), rng);
 
     Split exp;
     exp.n = 0;
@@ -214,10 +218,12 @@ void expectSplitAgreesWithUnionFind(RandomResidual& rr, std::mt19937& rng, const
         exp.comps[number[r]].push_back(v);
         exp.notFreeVar.push_back(v);
     }
-    std::vector<std::vector<int> > expTouched(exp.n);
+    std::vector<std::vector<int> > expTouched(exp.n), expUnsatisfied(exp.n);
     for (int c = 0; c < nbClause; c++)
-        if (!satisfied[c] && touched[c] && someOpen[c] >= 0 && number[find(someOpen[c])] >= 0)
-            expTouched[number[find(someOpen[c])]].push_back(c);
+        if (!satisfied[c] && someOpen[c] >= 0 && number[find(someOpen[c])] >= 0) {
+            expUnsatisfied[number[find(someOpen[c])]].push_back(c);
+            if (touched[c]) expTouched[number[find(someOpen[c])]].push_back(c);
+        }
 
     // A random subset first: the call must leave nothing behind even
     // when the subset is not closed.
@@ -230,6 +236,33 @@ void expectSplitAgreesWithUnionFind(RandomResidual& rr, std::mt19937& rng, const
     ASSERT_EQ(split(m, set, &touchedLists), exp) << where;
     ASSERT_EQ(touchedLists.size(), exp.n) << where;
     for (int i = 0; i < exp.n; i++) ASSERT_EQ(sorted(touchedLists[i]), expTouched[i]) << where << ", component " << i;
+
+    int words = m.setWords();
+    if (increasing && words > 0) {
+        ListPool<int> varCo, noTouched;
+        vec<int> freeVar, notFreeVar;
+        vec<uint64_t> sets;
+        bool unused = true;
+        int n = m.computeConnectedComponentUnderPhases(varCo, set, freeVar, notFreeVar, &noTouched, nullptr, &unused,
+                                                       &sets);
+        ASSERT_EQ(n, exp.n) << where;
+        ASSERT_EQ(noTouched.size(), 0) << where;  // the sets stand for them
+        ASSERT_EQ(sets.size(), 2 * words * n) << where;
+        for (int i = 0; i < n; i++) {
+            const uint64_t* varSet = &sets[2 * words * i];
+            const uint64_t* clauseSet = varSet + words;
+            std::vector<int> vars, clauses;
+            for (int b = 0; b < 64 * words; b++) {
+                if ((varSet[b / 64] >> (b % 64)) & 1) vars.push_back(b);
+                if ((clauseSet[b / 64] >> (b % 64)) & 1) clauses.push_back(b);
+            }
+            ASSERT_EQ(vars, exp.comps[i]) << where << ", component " << i;
+            ASSERT_EQ(clauses, expUnsatisfied[i]) << where << ", component " << i;
+            vec<int> listed;
+            m.touchedClausesOf(clauseSet, listed);
+            ASSERT_EQ(toStd(listed), expTouched[i]) << where << ", component " << i;
+        }
+    }
 
     // Each component, given back as the set, comes back whole.
     for (auto& comp : exp.comps) {
@@ -251,9 +284,10 @@ TEST(Components, AgreeWithUnionFind) {
         for (int round = 0; round < sz.rounds; round++) {
             RandomResidual rr(rng, sz.vars, sz.clauses);
             std::string where = "size " + std::to_string(sz.vars) + ", round " + std::to_string(round);
-            expectSplitAgreesWithUnionFind(rr, rng, where);
+            bool increasing = round % 2 == 0;
+            expectSplitAgreesWithUnionFind(rr, rng, increasing, where);
             rr.undoMoreUnits();
-            expectSplitAgreesWithUnionFind(rr, rng, where + ", inner update undone");
+            expectSplitAgreesWithUnionFind(rr, rng, !increasing, where + ", inner update undone");
         }
 }
 
