@@ -8,14 +8,21 @@ namespace pmc {
 
 static inline int lowestCell(uint64_t x) { return __builtin_ctzll(x); }
 
-// Takes the hypergraph: the pin sets of its nets.
+// Takes the hypergraph: the pin sets of its nets, and which nets list
+// their pins in increasing order.
 void SmallFmRefiner::load(const Hypergraph& h) {
     hg = &h;
     netCells.clear();
+    netInOrder.clear();
     for (int n = 0; n < h.nbNets; n++) {
         uint64_t cells = 0;
-        for (int i = h.netStart[n]; i < h.netStart[n + 1]; i++) cells |= (uint64_t)1 << h.pins[i];
+        bool inOrder = true;
+        for (int i = h.netStart[n]; i < h.netStart[n + 1]; i++) {
+            inOrder &= ((cells >> h.pins[i]) == 0);  // above every pin so far
+            cells |= (uint64_t)1 << h.pins[i];
+        }
         netCells.push(cells);
+        netInOrder.push(inOrder);
     }
 }
 
@@ -141,14 +148,12 @@ void SmallFmRefiner::moveWithin(int c) {
         uint64_t to = cells & ~own, left = cells & from;
         if (to == 0) {
             cut += cost;
-            for (int j = h.netStart[n]; j < h.netStart[n + 1]; j++)
-                if (isFree(h.pins[j])) addGain(h.pins[j], cost);
+            addGainToFreePins(n, cells, cost);
         } else if ((to & (to - 1)) == 0 && isFree(lowestCell(to)))
             addGain(lowestCell(to), -cost);
         if (left == 0) {
             cut -= cost;
-            for (int j = h.netStart[n]; j < h.netStart[n + 1]; j++)
-                if (isFree(h.pins[j])) addGain(h.pins[j], -cost);
+            addGainToFreePins(n, cells, -cost);
         } else if ((left & (left - 1)) == 0 && isFree(lowestCell(left)))
             addGain(lowestCell(left), cost);
     }

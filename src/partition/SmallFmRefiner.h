@@ -23,9 +23,13 @@ public:
     static const int kMaxCells = 64;
     static bool fits(const Hypergraph& h) { return h.nbCells <= kMaxCells; }
 
-    void reserve(int maxNets) { netCells.capacity(maxNets); }
+    void reserve(int maxNets) {
+        netCells.capacity(maxNets);
+        netInOrder.capacity(maxNets);
+    }
     void release() {
         netCells.clear(true);
+        netInOrder.clear(true);
         passStarts.clear(true);
     }
 
@@ -71,6 +75,7 @@ private:
     uint64_t lockedCells = 0; // cells moved in the current pass (or the seed)
 
     vec<uint64_t> netCells;  // per net: its pins, as a set of cells
+    vec<char> netInOrder;    // per net: whether its pins are listed in increasing order
     // Per cell, its gain times 2^32 plus the stamp of its last gain change:
     // the order of these numbers is the order of the buckets.
     int64_t rank[kMaxCells];
@@ -99,6 +104,18 @@ private:
     }
     void addGain(int c, int delta) { rank[c] = (gainOf(c) + delta) * kGainUnit + ++clock; }
     bool isFree(int c) const { return (freeCells >> c) & 1; }
+    // addGain(v, delta) for every free pin v of net n (pins `cells`), in
+    // the order of the net's pins: when that order is increasing, straight
+    // from the set of free pins.
+    void addGainToFreePins(int n, uint64_t cells, int delta) {
+        if (netInOrder[n]) {
+            for (uint64_t m = cells & freeCells; m; m &= m - 1) addGain(__builtin_ctzll(m), delta);
+            return;
+        }
+        const Hypergraph& h = *hg;
+        for (int j = h.netStart[n]; j < h.netStart[n + 1]; j++)
+            if (isFree(h.pins[j])) addGain(h.pins[j], delta);
+    }
     // c may not move again in this pass or growing.
     void lock(int c) {
         freeCells &= ~((uint64_t)1 << c);
