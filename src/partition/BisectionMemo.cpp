@@ -41,10 +41,11 @@ bool BisectionMemo::find(const BisectionParameters& params, int nbCells, int nbN
 
 void BisectionMemo::store(const int* partvec, int cut, int nbLevels) {
     if (lastSlot < 0) return;
+    // The key moves into the slot; the slot's old storage becomes the
+    // scratch of the next find.
     vec<int>& s = slots[lastSlot];
-    s.clear();
-    s.capacity(key.size() + lastCells + 2);
-    for (int i = 0; i < key.size(); i++) s.push_(key[i]);
+    s.swap(key);
+    s.capacity(s.size() + lastCells + 2);
     for (int c = 0; c < lastCells; c++) s.push_(partvec[c]);
     s.push_(cut);
     s.push_(nbLevels);

@@ -169,6 +169,13 @@ void SmallFmRefiner::move(int c) {
     for (int i = h.cellStart[c]; i < h.cellStart[c + 1]; i++) {
         int n = h.cellNets[i];
         if ((netCells[n] & own) != self) continue;
+        if (netInOrder[n]) {
+            for (uint64_t m = netCells[n] & ~(freeCells | lockedCells); m; m &= m - 1) {
+                int v = lowestCell(m);
+                insert(v, computeGain(v));
+            }
+            continue;
+        }
         for (int j = h.netStart[n]; j < h.netStart[n + 1]; j++) {
             int v = h.pins[j];
             if (((freeCells | lockedCells) >> v) & 1) continue;
