@@ -28,10 +28,9 @@ public:
     // nothing), in 2^logSlots slots. Forgets every stored pair.
     void init(int words, int logSlots = kLogSlots) {
         setWords = words;
-        stride = 2 * words + 1;
         slotBits = logSlots;
         table.clear(true);
-        if (words > 0) table.growToZeroed(stride << logSlots);
+        if (words > 0) table.growToZeroed(stride() << logSlots);
     }
     int words() const { return setWords; }
 
@@ -39,7 +38,7 @@ public:
     // words() words each), or -1.
     int find(const uint64_t* sets) const {
         if (setWords == 0) return -1;
-        const uint64_t* slot = static_cast<const uint64_t*>(table) + stride * slotOf(sets);
+        const uint64_t* slot = static_cast<const uint64_t*>(table) + stride() * slotOf(sets);
         if (slot[0] == 0) return -1;
         for (int i = 0; i < 2 * setWords; i++)
             if (slot[1 + i] != sets[i]) return -1;
@@ -48,16 +47,17 @@ public:
 
     void store(const uint64_t* sets, int entry) {
         if (setWords == 0) return;
-        uint64_t* slot = static_cast<uint64_t*>(table) + stride * slotOf(sets);
+        uint64_t* slot = static_cast<uint64_t*>(table) + stride() * slotOf(sets);
         slot[0] = (uint64_t)entry + 1;
         for (int i = 0; i < 2 * setWords; i++) slot[1 + i] = sets[i];
     }
 
 private:
     int setWords = 0;
-    int stride = 1;
     int slotBits = kLogSlots;
     vec<uint64_t> table;  // per slot: entry + 1 (0 when free), then the sets
+
+    size_t stride() const { return 2 * setWords + 1; }  // words per slot
 
     size_t slotOf(const uint64_t* sets) const {
         uint64_t h = 0x9E3779B97F4A7C15ULL;

@@ -284,7 +284,6 @@ int CnfOccurrenceManager::splitBits(ListPool<int>& varCo, vec<int>& setOfVar, ve
 
     const uint64_t* varCls = varClauseBits;
     const uint64_t* clsVar = clauseVarBits;
-    const int* unsat = nbUnsat;
     int base = varCo.size();
     int setsBase = componentSets != nullptr ? componentSets->size() : 0;
     int touchedBase = touchedClauses != nullptr ? touchedClauses->size() : 0;
@@ -338,12 +337,8 @@ int CnfOccurrenceManager::splitBits(ListPool<int>& varCo, vec<int>& setOfVar, ve
             if (componentSets != nullptr) {
                 for (int w = 0; w < K; w++) componentSets->push(vars[w]);
                 for (int w = 0; w < K; w++) componentSets->push(cls[w]);
-            } else if (touchedClauses != nullptr) {
-                vec<int>& touched = touchedClauses->push();
-                forEachBit<K>(cls, [&](int c) {
-                    if (unsat[c] > 0) touched.push(c);
-                });
-            }
+            } else if (touchedClauses != nullptr)
+                touchedClausesOf(cls, touchedClauses->push());
         }
     forEachBit<K>(placed, [&](int v) { notFreeVar.push(v); });
     return nbComponent;

@@ -148,12 +148,12 @@ void SmallFmRefiner::moveWithin(int c) {
         uint64_t to = cells & ~own, left = cells & from;
         if (to == 0) {
             cut += cost;
-            addGainToFreePins(n, cells, cost);
+            forEachPinIn(n, freeCells, [&](int v) { addGain(v, cost); });
         } else if ((to & (to - 1)) == 0 && isFree(lowestCell(to)))
             addGain(lowestCell(to), -cost);
         if (left == 0) {
             cut -= cost;
-            addGainToFreePins(n, cells, -cost);
+            forEachPinIn(n, freeCells, [&](int v) { addGain(v, -cost); });
         } else if ((left & (left - 1)) == 0 && isFree(lowestCell(left)))
             addGain(lowestCell(left), cost);
     }
@@ -169,18 +169,9 @@ void SmallFmRefiner::move(int c) {
     for (int i = h.cellStart[c]; i < h.cellStart[c + 1]; i++) {
         int n = h.cellNets[i];
         if ((netCells[n] & own) != self) continue;
-        if (netInOrder[n]) {
-            for (uint64_t m = netCells[n] & ~(freeCells | lockedCells); m; m &= m - 1) {
-                int v = lowestCell(m);
-                insert(v, computeGain(v));
-            }
-            continue;
-        }
-        for (int j = h.netStart[n]; j < h.netStart[n + 1]; j++) {
-            int v = h.pins[j];
-            if (((freeCells | lockedCells) >> v) & 1) continue;
-            insert(v, computeGain(v));
-        }
+        // The idle pins, taken before any of them comes into play: a net
+        // holds each cell once, so none is met again in this net.
+        forEachPinIn(n, ~(freeCells | lockedCells), [&](int v) { insert(v, computeGain(v)); });
     }
 }
 

@@ -104,17 +104,18 @@ private:
     }
     void addGain(int c, int delta) { rank[c] = (gainOf(c) + delta) * kGainUnit + ++clock; }
     bool isFree(int c) const { return (freeCells >> c) & 1; }
-    // addGain(v, delta) for every free pin v of net n (pins `cells`), in
-    // the order of the net's pins: when that order is increasing, straight
-    // from the set of free pins.
-    void addGainToFreePins(int n, uint64_t cells, int delta) {
+    // f(v) for every pin v of net n that is in the set `among`, in the
+    // order the net lists its pins (which are distinct): straight from the
+    // net's pin set when that order is increasing.
+    template <class F>
+    void forEachPinIn(int n, uint64_t among, F f) const {
         if (netInOrder[n]) {
-            for (uint64_t m = cells & freeCells; m; m &= m - 1) addGain(__builtin_ctzll(m), delta);
+            for (uint64_t m = netCells[n] & among; m; m &= m - 1) f(__builtin_ctzll(m));
             return;
         }
         const Hypergraph& h = *hg;
         for (int j = h.netStart[n]; j < h.netStart[n + 1]; j++)
-            if (isFree(h.pins[j])) addGain(h.pins[j], delta);
+            if ((among >> h.pins[j]) & 1) f(h.pins[j]);
     }
     // c may not move again in this pass or growing.
     void lock(int c) {
