@@ -134,6 +134,8 @@ public:
         optList.printOptions();
 
         store = new DynamicOccurrenceManager(0, s.nVars(), 0);
+        // Every reader of this store's lists asks for open literals only.
+        store->keepWholeLists();
         occManager = store;
         cache = new CacheCNF<T>();
         cache->initHashTable(occManager->getNbVariable(), nbClauses, maxSizeClause);

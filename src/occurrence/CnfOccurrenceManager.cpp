@@ -1,5 +1,6 @@
 #include "occurrence/CnfOccurrenceManager.h"
 
+#include <cassert>
 #include <cstdio>
 
 #include "mtl/BitRows.h"
@@ -67,11 +68,31 @@ void CnfOccurrenceManager::initFormula(vec<vec<Lit> >& cls) {
     }
 }
 
+int CnfOccurrenceManager::getNbClause(Lit l) {
+    const vec<int>& occ = occList[toInt(l)];
+    if (!wholeLists) return occ.size();
+    assert(currentValue[var(l)] == l_Undef);
+    int nb = 0;
+    for (int i = 0; i < occ.size(); i++) nb += !isSatisfiedBit(occ[i]);
+    return nb;
+}
+
+vec<int>& CnfOccurrenceManager::getVecIdxClause(Lit l) {
+    vec<int>& occ = occList[toInt(l)];
+    if (!wholeLists) return occ;
+    assert(currentValue[var(l)] == l_Undef);
+    openClauses.clear();
+    for (int i = 0; i < occ.size(); i++)
+        if (!isSatisfiedBit(occ[i])) openClauses.push(occ[i]);
+    return openClauses;
+}
+
 int CnfOccurrenceManager::getNbBinaryClause(Lit l) {
+    assert(!wholeLists || currentValue[var(l)] == l_Undef);
     vec<int>& occ = occList[toInt(l)];
     int nb = 0;
     for (int i = 0; i < occ.size(); i++)
-        if (clauses[occ[i]].size() - nbUnsat[occ[i]] == 2) nb++;
+        if (clauses[occ[i]].size() - nbUnsat[occ[i]] == 2 && !(wholeLists && isSatisfiedBit(occ[i]))) nb++;
     return nb;
 }
 
@@ -130,6 +151,7 @@ int CnfOccurrenceManager::labelComponents(vec<int>& setOfVar, bool recordTouched
     int nbComponent = 0;
     const char* phases = splitPhases;
     bool allSatisfied = true;
+    const bool whole = wholeLists;
 
     for (int i = 0; i < setOfVar.size(); i++) {
         Var s = setOfVar[i];
@@ -152,6 +174,7 @@ int CnfOccurrenceManager::labelComponents(vec<int>& setOfVar, bool recordTouched
                     int c = *o;
                     if (visited[c] == now) continue;
                     visited[c] = now;
+                    if (whole && isSatisfiedBit(c)) continue;
                     if (recordTouched && unsat[c] > 0) {
                         touchedSeen.push_(c);
                         touchedOwner.push_(k);
@@ -206,6 +229,7 @@ void CnfOccurrenceManager::buildBitSets() {
     bitWords = n <= 64 ? 1 : n <= 128 ? 2 : n <= 256 ? 4 : 0;
     clauseVarBits.clear(true);
     varClauseBits.clear(true);
+    wholeLists = false;
     if (bitWords == 0) return;
     int K = bitWords;
     clauseVarBits.growTo(clauses.size() * K, 0);
@@ -218,6 +242,9 @@ void CnfOccurrenceManager::buildBitSets() {
         }
     for (int w = 0; w < kMaxBitWords; w++) openVarBits[w] = satisfiedBits[w] = 0;
     for (Var v = 0; v < nbVar; v++) addBit(openVarBits, v);
+    wholeLists = wantWholeLists;
+    nbTrue.clear();
+    nbTrue.growTo(clauses.size(), 0);
 }
 
 // A clause qualifies when it holds an open variable of vars (it is in the

@@ -58,6 +58,18 @@ protected:
     vec<uint64_t> varClauseBits;  // per variable: the clauses holding it
     uint64_t openVarBits[kMaxBitWords];
     uint64_t satisfiedBits[kMaxBitWords];
+    bool isSatisfiedBit(int c) const { return satisfiedBits[c >> 6] >> (c & 63) & 1; }
+
+    // With bit sets, the occurrence lists may also stay whole: every clause
+    // holding the literal, satisfied or not, in index order. The updates then
+    // keep only the sets, nbUnsat (for every clause) and nbTrue, not the
+    // lists, and the readers skip the satisfied clauses. Only the lists of
+    // open literals have a meaning then: an assigned literal's list is not
+    // what it was when the literal was assigned.
+    bool wantWholeLists = false;
+    bool wholeLists = false;  // wantWholeLists, for a formula with bit sets
+    vec<int> nbTrue;          // per clause, with whole lists: its true literals
+    vec<int> openClauses;     // getVecIdxClause's answer with whole lists
     // Builds the bit sets for the store as it is, every variable unassigned.
     void buildBitSets();
     template <int K>
@@ -75,10 +87,12 @@ public:
     int getNbClause(Var v) override;
     int getNbBinaryClause(Lit l) override;
     int getNbNotBinaryClause(Lit l) override;
-    int getNbClause(Lit l) override { return occList[toInt(l)].size(); }
+    int getNbClause(Lit l) override;
     int getNbClause() override { return clauses.size(); }
     vec<Lit>& getClause(int idx) final { return clauses[idx]; }
-    vec<int>& getVecIdxClause(Lit l) final { return occList[toInt(l)]; }
+    // With whole lists the answer is a copy of the open clauses, valid until
+    // the next call.
+    vec<int>& getVecIdxClause(Lit l) final;
     int getNbUnsat(int idx) final { return nbUnsat[idx]; }
     int getNbVariable() override { return nbVar; }
     int getSumSizeClauses() override;

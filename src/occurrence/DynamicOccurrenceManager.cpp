@@ -33,7 +33,49 @@ void DynamicOccurrenceManager::initFormula(vec<vec<Lit> >& _clauses) {
 }
 
 // Both updates work on raw views of the arrays (see labelComponents).
+// With whole lists, a literal made true adds one to the true literals of
+// each clause of its list, and a clause enters the satisfied set with its
+// first; the lists themselves never change.
+void DynamicOccurrenceManager::preUpdateWhole(vec<Lit>& lits) {
+    lbool* value = currentValue;
+    const vec<int>* occ = occList;
+    int* unsat = nbUnsat;
+    int* trueLits = nbTrue;
+    int* component = idxComponent;
+    for (int k = 0; k < lits.size(); k++) {
+        Lit l = lits[k];
+        value[var(l)] = lbool(!sign(l));
+        component[var(l)] = kAssigned;
+        removeBit(openVarBits, var(l));
+        const vec<int>& sat = occ[toInt(l)];
+        for (int i = 0; i < sat.size(); i++)
+            if (trueLits[sat[i]]++ == 0) addBit(satisfiedBits, sat[i]);
+        const vec<int>& falsified = occ[toInt(~l)];
+        for (int i = 0; i < falsified.size(); i++) unsat[falsified[i]]++;
+    }
+}
+
+void DynamicOccurrenceManager::postUpdateWhole(vec<Lit>& lits) {
+    lbool* value = currentValue;
+    const vec<int>* occ = occList;
+    int* unsat = nbUnsat;
+    int* trueLits = nbTrue;
+    int* component = idxComponent;
+    for (int k = lits.size() - 1; k >= 0; k--) {
+        Lit l = lits[k];
+        const vec<int>& sat = occ[toInt(l)];
+        for (int i = 0; i < sat.size(); i++)
+            if (--trueLits[sat[i]] == 0) removeBit(satisfiedBits, sat[i]);
+        const vec<int>& falsified = occ[toInt(~l)];
+        for (int i = 0; i < falsified.size(); i++) unsat[falsified[i]]--;
+        value[var(l)] = l_Undef;
+        component[var(l)] = 0;
+        addBit(openVarBits, var(l));
+    }
+}
+
 void DynamicOccurrenceManager::preUpdate(vec<Lit>& lits) {
+    if (wholeLists) return preUpdateWhole(lits);
     lbool* value = currentValue;
     vec<int>* occ = occList;
     const vec<Lit>* cls = clauses;
@@ -77,6 +119,7 @@ void DynamicOccurrenceManager::preUpdate(vec<Lit>& lits) {
 // variables that preUpdate saw, so every list gets back the same clauses.
 // Removal never shrinks a list's storage, so the appends do not allocate.
 void DynamicOccurrenceManager::postUpdate(vec<Lit>& lits) {
+    if (wholeLists) return postUpdateWhole(lits);
     lbool* value = currentValue;
     vec<int>* occ = occList;
     const vec<Lit>* cls = clauses;

@@ -4,18 +4,26 @@
 // the clauses that contain it and are not satisfied, and nbUnsat counts the
 // false literals of every unsatisfied clause. The lists of an assigned
 // variable are frozen as they were when it was assigned; postUpdate reads them
-// to undo the assignment.
+// to undo the assignment. With whole lists (keepWholeLists) the lists do not
+// change at all: the readers skip the satisfied clauses instead.
 #include "occurrence/CnfOccurrenceManager.h"
 
 namespace pmc {
 
 class DynamicOccurrenceManager : public CnfOccurrenceManager {
     void fillOccurrenceLists();
+    void preUpdateWhole(vec<Lit>& lits);
+    void postUpdateWhole(vec<Lit>& lits);
 
 public:
     DynamicOccurrenceManager(int nbC, int nbV, int maxClSz);
     DynamicOccurrenceManager(vec<vec<Lit> >& _clauses, int _nbVar);
     ~DynamicOccurrenceManager() override {}
+
+    // From the next initFormula on, a formula small enough for bit sets
+    // keeps its lists whole (see CnfOccurrenceManager): the updates are
+    // cheaper, and only the lists and counts of open literals may be read.
+    void keepWholeLists() { wantWholeLists = true; }
 
     // Makes every literal of lits true, in order. Each literal's variable must
     // be unassigned and occur once in lits.

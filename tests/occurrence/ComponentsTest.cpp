@@ -46,7 +46,8 @@ struct RandomResidual {
     std::vector<int> value;
     std::unique_ptr<DynamicOccurrenceManager> manager;
 
-    explicit RandomResidual(std::mt19937& rng, int maxVar = 9, int maxClause = 9) {
+    // whole: the manager keeps its lists whole, as the model counter's does.
+    explicit RandomResidual(std::mt19937& rng, int maxVar = 9, int maxClause = 9, bool whole = false) {
         nbVar = 1 + rng() % maxVar;
         nbClause = rng() % (maxClause + 1);
         for (int c = 0; c < nbClause; c++) {
@@ -54,7 +55,12 @@ struct RandomResidual {
             int size = 1 + rng() % 4;
             for (int k = 0; k < size; k++) cls.last().push(toLit(rng() % (2 * nbVar)));
         }
-        manager.reset(new DynamicOccurrenceManager(cls, nbVar));
+        if (whole) {
+            manager.reset(new DynamicOccurrenceManager(0, nbVar, 0));
+            manager->keepWholeLists();
+            manager->initFormula(cls);
+        } else
+            manager.reset(new DynamicOccurrenceManager(cls, nbVar));
         value.assign(nbVar, -1);
         for (int v = 0; v < nbVar; v++)
             if (rng() % 3 == 0) {
@@ -274,21 +280,24 @@ void expectSplitAgreesWithUnionFind(RandomResidual& rr, std::mt19937& rng, bool 
 
 // Randomized, for every size of formula the split handles differently (up
 // to 64, 128 and 256 variables and clauses, and beyond), before and after
-// an inner update is taken back.
+// an inner update is taken back, with lists that follow the assignment and
+// with whole lists.
 TEST(Components, AgreeWithUnionFind) {
     std::mt19937 rng(777);
     struct Size {
         int vars, clauses, rounds;
     } sizes[] = {{9, 9, 300}, {60, 60, 60}, {120, 120, 60}, {250, 250, 40}, {400, 300, 30}};
-    for (const Size& sz : sizes)
-        for (int round = 0; round < sz.rounds; round++) {
-            RandomResidual rr(rng, sz.vars, sz.clauses);
-            std::string where = "size " + std::to_string(sz.vars) + ", round " + std::to_string(round);
-            bool increasing = round % 2 == 0;
-            expectSplitAgreesWithUnionFind(rr, rng, increasing, where);
-            rr.undoMoreUnits();
-            expectSplitAgreesWithUnionFind(rr, rng, !increasing, where + ", inner update undone");
-        }
+    for (bool whole : {false, true})
+        for (const Size& sz : sizes)
+            for (int round = 0; round < sz.rounds; round++) {
+                RandomResidual rr(rng, sz.vars, sz.clauses, whole);
+                std::string where = std::string(whole ? "whole lists, " : "") + "size " + std::to_string(sz.vars) +
+                                    ", round " + std::to_string(round);
+                bool increasing = round % 2 == 0;
+                expectSplitAgreesWithUnionFind(rr, rng, increasing, where);
+                rr.undoMoreUnits();
+                expectSplitAgreesWithUnionFind(rr, rng, !increasing, where + ", inner update undone");
+            }
 }
 
 // The split under phases is the plain split, and tells whether every
@@ -298,7 +307,7 @@ TEST(Components, SplitUnderPhasesTellsWhetherThePhasesSatisfyTheClauses) {
     std::mt19937 rng(4242);
     int satisfiedRounds = 0, unsatisfiedRounds = 0;
     for (int round = 0; round < 400; round++) {
-        RandomResidual rr(rng);
+        RandomResidual rr(rng, 9, 9, round % 2 == 1);
         int nbVar = rr.nbVar, nbClause = rr.nbClause;
         const vec<vec<Lit> >& cls = rr.cls;
         const std::vector<int>& value = rr.value;
@@ -353,7 +362,7 @@ TEST(Components, ClausesWithinASetOfVariables) {
     } sizes[] = {{9, 9, 200}, {120, 120, 40}, {250, 250, 30}};
     for (const Size& sz : sizes)
         for (int round = 0; round < sz.rounds; round++) {
-            RandomResidual rr(rng, sz.vars, sz.clauses);
+            RandomResidual rr(rng, sz.vars, sz.clauses, round % 2 == 1);
             std::vector<char> in(rr.nbVar, 0);
             vec<int> vars;
             for (int v = 0; v < rr.nbVar; v++)

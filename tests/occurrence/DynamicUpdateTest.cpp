@@ -164,6 +164,11 @@ TEST(DynamicUpdate, NestedUpdatesMatchResidualFormula) {
         ref.nbUnsat.assign(nbClause, 0);
 
         DynamicOccurrenceManager m(cls, nbVar);
+        // The same walk on a manager that keeps its lists whole: what it
+        // tells of the open literals and the unsatisfied clauses is the same.
+        DynamicOccurrenceManager whole(0, nbVar, 0);
+        whole.keepWholeLists();
+        whole.initFormula(cls);
         Snapshot initial = snapshot(m, nbVar);
         ASSERT_EQ(initial, ref.expected());
         std::vector<int> capacities;
@@ -184,12 +189,14 @@ TEST(DynamicUpdate, NestedUpdatesMatchResidualFormula) {
                 for (int i = 0; i < n; i++) lits->push(mkLit(open[i], rng() % 2));
                 before.push_back(snapshot(m, nbVar));
                 m.preUpdate(*lits);
+                whole.preUpdate(*lits);
                 for (int i = 0; i < lits->size(); i++) ref.assign(toInt((*lits)[i]));
                 stack.push_back(lits);
             } else {
                 vec<Lit>* lits = stack.back();
                 stack.pop_back();
                 m.postUpdate(*lits);
+                whole.postUpdate(*lits);
                 for (int i = lits->size() - 1; i >= 0; i--) ref.unassign(toInt((*lits)[i]));
                 ASSERT_EQ(snapshot(m, nbVar), before.back()) << "round " << round << " step " << step;
                 before.pop_back();
@@ -202,10 +209,21 @@ TEST(DynamicUpdate, NestedUpdatesMatchResidualFormula) {
                 EXPECT_EQ(m.getNbBinaryClause(p), expectedBinary(ref, now.lists[l]));
                 EXPECT_EQ(m.getNbClause(p), (int)now.lists[l].size());  // no index twice
                 EXPECT_EQ(m.getVecIdxClause(p).capacity(), capacities[l]) << "a list was reallocated";
+                if (ref.value[var(p)] >= 0) continue;
+                EXPECT_EQ(sorted(whole.getVecIdxClause(p)), now.lists[l]) << "whole lists, literal " << l;
+                EXPECT_EQ(whole.getNbClause(p), (int)now.lists[l].size());
+                EXPECT_EQ(whole.getNbBinaryClause(p), expectedBinary(ref, now.lists[l]));
+            }
+            for (int c = 0; c < nbClause; c++) {
+                EXPECT_EQ(whole.isSatisfiedClause(c), ref.satisfied(c));
+                if (!ref.satisfied(c)) {
+                    EXPECT_EQ(whole.getNbUnsat(c), ref.nbUnsat[c]) << "whole lists, clause " << c;
+                }
             }
         }
         while (!stack.empty()) {
             m.postUpdate(*stack.back());
+            whole.postUpdate(*stack.back());
             for (int i = stack.back()->size() - 1; i >= 0; i--) ref.unassign(toInt((*stack.back())[i]));
             delete stack.back();
             stack.pop_back();
