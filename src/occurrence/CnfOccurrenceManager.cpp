@@ -278,11 +278,16 @@ bool CnfOccurrenceManager::clausesWithin(const vec<int>& vars, vec<int>& out) co
 }
 
 void CnfOccurrenceManager::touchedClausesOf(const uint64_t* clauseSet, vec<int>& out) const {
+    out.capacity(out.size() + 64 * bitWords);  // raw stores below, as in splitBits
+    int* o = out;
+    int n = out.size();
+    const int* unsat = nbUnsat;
     for (int w = 0; w < bitWords; w++)
         for (uint64_t m = clauseSet[w]; m; m &= m - 1) {
             int c = (w << 6) + __builtin_ctzll(m);
-            if (nbUnsat[c] > 0) out.push(c);
+            if (unsat[c] > 0) o[n++] = c;
         }
+    out.setSize_(n);
 }
 
 // The split of computeConnectedComponent on bit sets of K words, for a
@@ -300,13 +305,20 @@ template <int K>
 int CnfOccurrenceManager::splitBits(ListPool<int>& varCo, vec<int>& setOfVar, vec<int>& freeVar,
                                     vec<int>& notFreeVar, ListPool<int>* touchedClauses,
                                     vec<uint64_t>* componentSets) {
+    // The set of setOfVar, one word at a time in a register: a store into
+    // the array per variable would chain every iteration to the last one.
     uint64_t inSet[K] = {};
+    const int* set = setOfVar;
+    int n = setOfVar.size();
     Var prev = -1;
-    for (int i = 0; i < setOfVar.size(); i++) {
-        Var s = setOfVar[i];
-        if (s <= prev) return -1;
-        prev = s;
-        addBit(inSet, s);
+    for (int i = 0, w = 0; w < K; w++) {
+        uint64_t word = 0;
+        for (; i < n && set[i] < (w + 1) << 6; i++) {
+            if (set[i] <= prev) return -1;
+            prev = set[i];
+            word |= (uint64_t)1 << (set[i] & 63);
+        }
+        inSet[w] = word;
     }
 
     const uint64_t* varCls = varClauseBits;
@@ -316,7 +328,13 @@ int CnfOccurrenceManager::splitBits(ListPool<int>& varCo, vec<int>& setOfVar, ve
     int touchedBase = touchedClauses != nullptr ? touchedClauses->size() : 0;
     int nbComponent = 0;
     uint64_t placed[K] = {};
+    // Room for every list written below, so that the loops store through
+    // raw pointers: a push would store the size after every element, and
+    // reload it, as an element store might have changed it.
     freeVar.clear();
+    freeVar.capacity(n);
+    notFreeVar.capacity(notFreeVar.size() + n);
+    if (componentSets != nullptr) componentSets->capacity(setsBase + 2 * K * (n / 2));
 
     for (int w0 = 0; w0 < K; w0++)
         for (uint64_t todo = inSet[w0] & openVarBits[w0]; (todo &= ~placed[w0]) != 0; todo &= todo - 1) {
@@ -342,7 +360,7 @@ int CnfOccurrenceManager::splitBits(ListPool<int>& varCo, vec<int>& setOfVar, ve
                 single &= !grew;
             }
             if (single) {  // s shares no unsatisfied clause with another open variable
-                freeVar.push(s);
+                freeVar.push_(s);
                 continue;
             }
 
@@ -360,14 +378,21 @@ int CnfOccurrenceManager::splitBits(ListPool<int>& varCo, vec<int>& setOfVar, ve
             }
             nbComponent++;
             vec<int>& list = varCo.push();
-            forEachBit<K>(vars, [&](int v) { list.push(v); });
-            if (componentSets != nullptr) {
-                for (int w = 0; w < K; w++) componentSets->push(vars[w]);
-                for (int w = 0; w < K; w++) componentSets->push(cls[w]);
+            list.capacity(n);
+            int* out = list;
+            int size = 0;
+            forEachBit<K>(vars, [&](int v) { out[size++] = v; });
+            list.setSize_(size);
+            if (componentSets != nullptr) {  // a component has two variables at least
+                for (int w = 0; w < K; w++) componentSets->push_(vars[w]);
+                for (int w = 0; w < K; w++) componentSets->push_(cls[w]);
             } else if (touchedClauses != nullptr)
                 touchedClausesOf(cls, touchedClauses->push());
         }
-    forEachBit<K>(placed, [&](int v) { notFreeVar.push(v); });
+    int* out = notFreeVar;
+    int size = notFreeVar.size();
+    forEachBit<K>(placed, [&](int v) { out[size++] = v; });
+    notFreeVar.setSize_(size);
     return nbComponent;
 }
 
