@@ -47,9 +47,13 @@ void DynamicOccurrenceManager::preUpdateWhole(vec<Lit>& lits) {
         value[var(l)] = lbool(!sign(l));
         component[var(l)] = kAssigned;
         removeBit(openVarBits, var(l));
+        // Without a branch: whether the clause was satisfied already
+        // follows no pattern.
         const vec<int>& sat = occ[toInt(l)];
-        for (int i = 0; i < sat.size(); i++)
-            if (trueLits[sat[i]]++ == 0) addBit(satisfiedBits, sat[i]);
+        for (int i = 0; i < sat.size(); i++) {
+            int c = sat[i];
+            satisfiedBits[c >> 6] |= (uint64_t)(trueLits[c]++ == 0) << (c & 63);
+        }
         const vec<int>& falsified = occ[toInt(~l)];
         for (int i = 0; i < falsified.size(); i++) unsat[falsified[i]]++;
     }
@@ -64,8 +68,10 @@ void DynamicOccurrenceManager::postUpdateWhole(vec<Lit>& lits) {
     for (int k = lits.size() - 1; k >= 0; k--) {
         Lit l = lits[k];
         const vec<int>& sat = occ[toInt(l)];
-        for (int i = 0; i < sat.size(); i++)
-            if (--trueLits[sat[i]] == 0) removeBit(satisfiedBits, sat[i]);
+        for (int i = 0; i < sat.size(); i++) {
+            int c = sat[i];
+            satisfiedBits[c >> 6] &= ~((uint64_t)(--trueLits[c] == 0) << (c & 63));
+        }
         const vec<int>& falsified = occ[toInt(~l)];
         for (int i = 0; i < falsified.size(); i++) unsat[falsified[i]]--;
         value[var(l)] = l_Undef;

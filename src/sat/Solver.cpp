@@ -679,12 +679,23 @@ lbool Solver::solve_(bool rebuildHeap, int nbConflict) {
 
 // ---- Services for the counters ----
 
+// Runs at every node of the counter, where whether a variable is assigned
+// follows no pattern: every variable is written, and the count moves past
+// it only when it is assigned, so that no branch depends on the values.
 void Solver::collectUnit(vec<int>& setOfVar, vec<Lit>& unitsLit) {
     unitsLit.clear();
+    unitsLit.capacity(setOfVar.size());
+    const int* vars = setOfVar;
+    const lbool* vals = assigns;
+    Lit* out = unitsLit;
+    int n = 0;
     for (int i = 0; i < setOfVar.size(); i++) {
-        Var v = setOfVar[i];
-        if (value(v) != l_Undef) unitsLit.push(mkLit(v, value(v) == l_False));
+        Var v = vars[i];
+        unsigned b = vals[v].raw();  // 0 true, 1 false, 2 or 3 unassigned
+        out[n] = mkLit(v, b & 1);
+        n += (b >> 1 & 1) ^ 1;
     }
+    unitsLit.setSize_(n);
 }
 
 void Solver::removeLearnt() {
