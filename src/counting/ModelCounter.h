@@ -222,7 +222,7 @@ public:
                             s.filteredDecisionOrder(setOfVar, up->order, f.order);
             f.orderSorted = filtered || s.sortedDecisionOrder(setOfVar, f.order);
             if (f.orderSorted)
-                s.replayDecisionOrder(setOfVar, f.order);
+                s.replayDecisionOrder(setOfVar, f.order, filtered);
             else {
                 s.rebuildWithConnectedComponent(setOfVar);
                 if (orderRole == kOrderRecord) s.recordDecisionOrder(f.order);

@@ -96,9 +96,10 @@ public:
     }
     // In place of rebuildWithConnectedComponent(vars): the next search pops
     // `order`, recorded (or sorted) over the same list with the same
-    // heapEpoch.
-    void replayDecisionOrder(const vec<int>& vars, const vec<int>& order) {
-        stampComponent(vars);
+    // heapEpoch. stamped: vars are the last variables stamped, as
+    // filteredDecisionOrder(vars, ...) leaves them, and need no new stamp.
+    void replayDecisionOrder(const vec<int>& vars, const vec<int>& order, bool stamped = false) {
+        if (!stamped) stampComponent(vars);
         order_heap.clear();  // as the search would leave it, having popped everything
         replayVars = &vars;
         replayOrder = order;
