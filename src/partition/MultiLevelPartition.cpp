@@ -110,6 +110,15 @@ void MultiLevelPartition::buildOccMap(vec<int>& idxClauses, ListPool<int>& occMa
     }
 }
 
+// buildOccMap for a component of up to 64 variables, from computeCellVars:
+// no variable of the component is useless yet, so a net is the cells whose
+// set holds the variable's position, in cell order.
+void MultiLevelPartition::buildOccMapFromCellVars(int nbCells, ListPool<int>& occMap) {
+    const uint64_t* cv = cellVars;
+    for (int p = 0; p < nbCells; p++)
+        for (uint64_t m = cv[p]; m; m &= m - 1) occMap[__builtin_ctzll(m)].push(p);
+}
+
 // A variable is useless when every cell of its net has its open variables
 // inside the first cell of the net: such a net is kept whole by any bisection
 // that keeps that cell's neighbourhood together, and a net of one cell can
@@ -201,7 +210,6 @@ void MultiLevelPartition::computeCellVars(vec<int>& idxClauses) {
 // for a component of up to 64 variables: every cell's open variables lie in
 // the component, so each set is one word and each inclusion test one AND.
 void MultiLevelPartition::reduceSmall(vec<int>& idxClauses, ListPool<int>& occMap, vec<int>& component) {
-    computeCellVars(idxClauses);
     const uint64_t* cv = cellVars;
 
     uint64_t useless = 0;
@@ -383,10 +391,15 @@ void MultiLevelPartition::computePartition(vec<int>& component, vec<int>& cutSet
     om->preUpdate(unitEquiv);
 
     selectCells(component, idxClauses);
-    buildOccMap(idxClauses, occMap);
+    bool small = reduceFormula && component.size() <= maxSmallComponent;
+    if (small) {
+        computeCellVars(idxClauses);
+        buildOccMapFromCellVars(idxClauses.size(), occMap);
+    } else
+        buildOccMap(idxClauses, occMap);
 
     if (reduceFormula) {
-        if (component.size() <= maxSmallComponent)
+        if (small)
             reduceSmall(idxClauses, occMap, component);
         else {
             computeUselessVariables(idxClauses, occMap, component);

@@ -60,6 +60,8 @@ protected:
     void buildOccMap(vec<int>& idxClauses, ListPool<int>& occMap);
     void computeUselessVariables(vec<int>& idxClauses, ListPool<int>& occMap, vec<int>& component);
     void computeCellVars(vec<int>& idxClauses);
+    void buildOccMapFromCellVars(int nbCells, ListPool<int>& occMap);
+    // After computeCellVars.
     void reduceSmall(vec<int>& idxClauses, ListPool<int>& occMap, vec<int>& component);
     void keepReducedNets(vec<int>& useFulVariable, vec<int>& idxClauses, ListPool<int>& occMap,
                          vec<int>& component);
