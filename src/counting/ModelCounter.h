@@ -4,6 +4,7 @@
 // formula into independent components (product), with a component cache.
 // Non-projected variables are never branched on: the embedded SAT solver
 // decides whether they can be completed.
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -366,10 +367,14 @@ public:
     // no integer and no float.
     bool mulWeightLit(T& acc, Lit l) {
         if (weightLit[toInt(l)] == 1.0) return false;
+        assert(vs->isProjected(var(l)));
         acc *= litCount[toInt(l)];
         return true;
     }
-    void mulWeightVar(T& acc, Var v) { acc *= varCount[v]; }
+    void mulWeightVar(T& acc, Var v) {
+        assert(vs->isProjected(v));
+        acc *= varCount[v];
+    }
 
     // The converted weights depend on the float precision in force, which
     // a caller may change between runs: they are made at construction and
@@ -382,10 +387,20 @@ public:
         countPrecision = precision;
         T fresh;  // a float takes the precision in force when it is made
         unitFreeFactor.swap(fresh);
+        // Only projected variables are ever weighed, and a literal of
+        // weight 1 never is: the other entries stay empty numbers, which
+        // spares a conversion and an allocation per variable on formulas
+        // with many variables and few projected ones.
         litCount.clear();
         varCount.clear();
-        for (int i = 0; i < weightLit.size(); i++) litCount.push(getWeightLit(toLit(i)));
-        for (int v = 0; v < weightVar.size(); v++) varCount.push(getWeightVar(v));
+        for (int i = 0; i < weightLit.size(); i++) {
+            litCount.push();
+            if (weightLit[i] != 1.0 && vs->isProjected(var(toLit(i)))) litCount.last() = getWeightLit(toLit(i));
+        }
+        for (int v = 0; v < weightVar.size(); v++) {
+            varCount.push();
+            if (vs->isProjected(v)) varCount.last() = getWeightVar(v);
+        }
     }
     static unsigned currentPrecision() {
         if constexpr (std::is_same<T, FloatCount>::value) return FloatCount::default_precision();
