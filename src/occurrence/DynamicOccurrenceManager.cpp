@@ -33,85 +33,51 @@ void DynamicOccurrenceManager::initFormula(vec<vec<Lit> >& _clauses) {
 }
 
 // Both updates work on raw views of the arrays (see labelComponents).
-// With whole lists, a literal made true adds one to the true literals of
-// each clause of its list, and a clause enters the satisfied set with its
-// first; the lists themselves never change.
-void DynamicOccurrenceManager::preUpdateWhole(vec<Lit>& lits) {
-    lbool* value = currentValue;
-    const vec<int>* occ = occList;
-    int* unsat = nbUnsat;
-    int* trueLits = nbTrue;
-    int* component = idxComponent;
-    for (int k = 0; k < lits.size(); k++) {
-        Lit l = lits[k];
-        value[var(l)] = lbool(!sign(l));
-        component[var(l)] = kAssigned;
-        removeBit(openVarBits, var(l));
-        // Without a branch: whether the clause was satisfied already
-        // follows no pattern.
-        const vec<int>& sat = occ[toInt(l)];
-        for (int i = 0; i < sat.size(); i++) {
-            int c = sat[i];
-            satisfiedBits[c >> 6] |= (uint64_t)(trueLits[c]++ == 0) << (c & 63);
-        }
-        const vec<int>& falsified = occ[toInt(~l)];
-        for (int i = 0; i < falsified.size(); i++) unsat[falsified[i]]++;
-    }
-}
-
-void DynamicOccurrenceManager::postUpdateWhole(vec<Lit>& lits) {
-    lbool* value = currentValue;
-    const vec<int>* occ = occList;
-    int* unsat = nbUnsat;
-    int* trueLits = nbTrue;
-    int* component = idxComponent;
-    for (int k = lits.size() - 1; k >= 0; k--) {
-        Lit l = lits[k];
-        const vec<int>& sat = occ[toInt(l)];
-        for (int i = 0; i < sat.size(); i++) {
-            int c = sat[i];
-            satisfiedBits[c >> 6] &= ~((uint64_t)(--trueLits[c] == 0) << (c & 63));
-        }
-        const vec<int>& falsified = occ[toInt(~l)];
-        for (int i = 0; i < falsified.size(); i++) unsat[falsified[i]]--;
-        value[var(l)] = l_Undef;
-        component[var(l)] = 0;
-        addBit(openVarBits, var(l));
-    }
-}
-
+// With whole lists the lists never change: a literal made true adds one to
+// the true literals of each clause of its list, and a clause enters the
+// satisfied set with its first. That is written without a branch: whether
+// the clause was satisfied already follows no pattern.
 void DynamicOccurrenceManager::preUpdate(vec<Lit>& lits) {
-    if (wholeLists) return preUpdateWhole(lits);
     lbool* value = currentValue;
     vec<int>* occ = occList;
     const vec<Lit>* cls = clauses;
     int* unsat = nbUnsat;
+    int* trueLits = nbTrue;
     int* component = idxComponent;
     const bool bits = bitWords != 0;
+    const bool whole = wholeLists;
     for (int k = 0; k < lits.size(); k++) {
         Lit l = lits[k];
         value[var(l)] = lbool(!sign(l));
         component[var(l)] = kAssigned;
         if (bits) removeBit(openVarBits, var(l));
 
-        // Clauses that l satisfies leave the lists of their unassigned
-        // literals; l's own list is frozen now that its variable is assigned.
         const vec<int>& sat = occ[toInt(l)];
-        for (int i = 0; i < sat.size(); i++) {
-            int c = sat[i];
-            if (bits) addBit(satisfiedBits, c);
-            const vec<Lit>& cl = cls[c];
-            for (int j = 0; j < cl.size(); j++) {
-                if (value[var(cl[j])] != l_Undef) continue;
-                vec<int>& list = occ[toInt(cl[j])];
-                int* o = list;
-                int n = list.size();
-                for (int p = 0; p < n; p++)
-                    if (o[p] == c) {
-                        o[p] = o[n - 1];
-                        list.pop();
-                        break;
-                    }
+        if (whole) {
+            for (int i = 0; i < sat.size(); i++) {
+                int c = sat[i];
+                satisfiedBits[c >> 6] |= (uint64_t)(trueLits[c]++ == 0) << (c & 63);
+            }
+        } else {
+            // Clauses that l satisfies leave the lists of their unassigned
+            // literals; l's own list is frozen now that its variable is
+            // assigned.
+            for (int i = 0; i < sat.size(); i++) {
+                int c = sat[i];
+                if (bits) addBit(satisfiedBits, c);
+                const vec<Lit>& cl = cls[c];
+                for (int j = 0; j < cl.size(); j++) {
+                    if (value[var(cl[j])] != l_Undef) continue;
+                    vec<int>& list = occ[toInt(cl[j])];
+                    int* o = list;
+                    int n = list.size();
+                    for (int p = 0; p < n; p++)
+                        if (o[p] == c) {
+                            o[p] = o[n - 1];
+                            list.pop();
+                            break;
+                        }
+                }
             }
         }
 
@@ -125,23 +91,31 @@ void DynamicOccurrenceManager::preUpdate(vec<Lit>& lits) {
 // variables that preUpdate saw, so every list gets back the same clauses.
 // Removal never shrinks a list's storage, so the appends do not allocate.
 void DynamicOccurrenceManager::postUpdate(vec<Lit>& lits) {
-    if (wholeLists) return postUpdateWhole(lits);
     lbool* value = currentValue;
     vec<int>* occ = occList;
     const vec<Lit>* cls = clauses;
     int* unsat = nbUnsat;
+    int* trueLits = nbTrue;
     int* component = idxComponent;
     const bool bits = bitWords != 0;
+    const bool whole = wholeLists;
     for (int k = lits.size() - 1; k >= 0; k--) {
         Lit l = lits[k];
 
         const vec<int>& sat = occ[toInt(l)];
-        for (int i = 0; i < sat.size(); i++) {
-            int c = sat[i];
-            if (bits) removeBit(satisfiedBits, c);
-            const vec<Lit>& cl = cls[c];
-            for (int j = 0; j < cl.size(); j++)
-                if (value[var(cl[j])] == l_Undef) occ[toInt(cl[j])].push(c);
+        if (whole) {
+            for (int i = 0; i < sat.size(); i++) {
+                int c = sat[i];
+                satisfiedBits[c >> 6] &= ~((uint64_t)(--trueLits[c] == 0) << (c & 63));
+            }
+        } else {
+            for (int i = 0; i < sat.size(); i++) {
+                int c = sat[i];
+                if (bits) removeBit(satisfiedBits, c);
+                const vec<Lit>& cl = cls[c];
+                for (int j = 0; j < cl.size(); j++)
+                    if (value[var(cl[j])] == l_Undef) occ[toInt(cl[j])].push(c);
+            }
         }
 
         const vec<int>& falsified = occ[toInt(~l)];

@@ -12,8 +12,6 @@ namespace pmc {
 
 class DynamicOccurrenceManager : public CnfOccurrenceManager {
     void fillOccurrenceLists();
-    void preUpdateWhole(vec<Lit>& lits);
-    void postUpdateWhole(vec<Lit>& lits);
 
 public:
     DynamicOccurrenceManager(int nbC, int nbV, int maxClSz);
