@@ -18,6 +18,7 @@
 #include "MemoryFile.h"
 #include "Rejection.h"
 #include "io/Dimacs.h"
+#include "io/ParserProblem.h"
 
 namespace pmc_fuzz {
 
@@ -56,6 +57,30 @@ inline DimacsOutcome readWithProgram(const std::string& bytes) {
     return r;
 }
 
+// The same input read as standard input ("-"), the way a pipe reaches
+// pmcount; descriptor 0 is restored afterwards.
+inline DimacsOutcome readFromStandardInput(const std::string& bytes) {
+    MemoryFile file(bytes);
+    int saved = dup(0);
+    FUZZ_CHECK(saved >= 0 && dup2(file.descriptor(), 0) == 0, "cannot redirect standard input");
+    DimacsOutcome r;
+    pmc::vec<pmc::vec<pmc::Lit> > clauses;
+    pmc::vec<double> weights;
+    r.status = runReader(
+        [&] { r.nbVar = pmc::ParserProblem::parseProblem("-", "/dev/null", clauses, weights, false, &r.annotated); });
+    dup2(saved, 0);
+    close(saved);
+    for (int i = 0; i < clauses.size(); i++) {
+        r.clauses.emplace_back();
+        for (int j = 0; j < clauses[i].size(); j++) {
+            pmc::Lit p = clauses[i][j];
+            r.clauses.back().push_back(pmc::sign(p) ? -(pmc::var(p) + 1) : pmc::var(p) + 1);
+        }
+    }
+    if (r.status == 0) FUZZ_CHECK(weights.size() == 2 * r.nbVar, "%d weights for %d variables", weights.size(), r.nbVar);
+    return r;
+}
+
 // The format as the README states it, read straight from the bytes.
 class ReferenceDimacs {
 public:
@@ -77,9 +102,18 @@ public:
                 lineStart = false;
                 if (bytes.compare(pos, 5, "p cnf") != 0) return r;
                 pos += 5;
+                // One line: blanks, a count, blanks, a count, then only
+                // blanks up to the line end.
                 long long nbVar, nbClause;
-                if (!number(nbVar) || !number(nbClause)) return r;
+                if (!count(nbVar) || !count(nbClause)) return r;
+                while (lineBlank(peek())) pos++;
+                if (peek() >= 0 && peek() != '\n') return r;
                 if (nbVar < 0 || nbClause < 0 || nbVar > (INT_MAX - 1) / 2 || nbVar < maxVar) return r;
+                unsigned long long limit = pmc::memoryLimitBytes();
+                if (limit != 0 && (unsigned long long)nbVar * pmc::kBytesPerDeclaredVariable > limit) {
+                    r.status = 20;
+                    return r;
+                }
                 r.nbVar = (int)nbVar;
                 header = true;
             } else if (c == 'c' || c == 'w') {
@@ -131,6 +165,13 @@ private:
         if (words[0] != "c") return false;
         return words[1] == "ind" || (words[1] == "p" && (words[2] == "show" || words[2] == "weight"));
     }
+    static bool lineBlank(int c) { return c >= 0 && c != '\n' && blank(c); }
+    // A count of the header: blanks of the same line, then a number.
+    bool count(long long& v) {
+        if (!lineBlank(peek())) return false;
+        while (lineBlank(peek())) pos++;
+        return peek() != '\n' && number(v);
+    }
     void skipBlanks() {
         while (peek() >= 0 && blank(peek())) pos++;
     }
@@ -153,7 +194,10 @@ private:
 inline void checkDimacs(const uint8_t* data, size_t size) {
     std::string bytes((const char*)data, size);
     DimacsOutcome program = readWithProgram(bytes);
-    FUZZ_CHECK(program.status == 0 || program.status == 3, "DIMACS reader ended with status %d", program.status);
+    FUZZ_CHECK(program.status == 0 || program.status == 3 || program.status == 20,
+               "DIMACS reader ended with status %d", program.status);
+    DimacsOutcome piped = readFromStandardInput(bytes);
+    FUZZ_CHECK(piped == program, "standard input read differently: status %d vs %d", piped.status, program.status);
     // zlib reads a file that starts with the gzip magic as compressed data.
     if (size >= 2 && data[0] == 0x1f && data[1] == 0x8b) return;
     DimacsOutcome reference = ReferenceDimacs(bytes).read();

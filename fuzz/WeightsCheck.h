@@ -6,6 +6,7 @@
 // see (README): pairs "literal weight" up to the end of the file, where each
 // word is a whole number (the literal) or a finite number (the weight),
 // nothing else in the word.
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -40,6 +41,19 @@ inline WeightsOutcome referenceWeights(const std::string& text, int nbVar) {
 
     WeightsOutcome r;
     r.weights.assign(2 * nbVar, 1.0);
+    // Whether the digits before the exponent of a number as strtod reads it
+    // (decimal, or hexadecimal after 0x) hold one that is not 0.
+    auto nonZeroDigits = [](const std::string& w) {
+        size_t i = w[0] == '+' || w[0] == '-' ? 1 : 0;
+        bool hex = w.compare(i, 2, "0x") == 0 || w.compare(i, 2, "0X") == 0;
+        if (hex) i += 2;
+        for (; i < w.size(); i++) {
+            char c = w[i];
+            if (hex ? (c == 'p' || c == 'P') : (c == 'e' || c == 'E')) break;
+            if ((c >= '1' && c <= '9') || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))) return true;
+        }
+        return false;
+    };
     // strtod on the whole word: true when it reads a number; whole tells
     // whether the number took every byte of the word.
     auto number = [](const std::string& w, double& v, bool& whole) {
@@ -55,6 +69,8 @@ inline WeightsOutcome referenceWeights(const std::string& text, int nbVar) {
         if (!number(words[i], l, whole)) return r;
         if (!whole || !std::isfinite(l) || l != std::trunc(l) || l == 0 || std::fabs(l) > nbVar) return r;
         if (i + 1 == words.size() || !number(words[i + 1], w, whole) || !whole || !std::isfinite(w)) return r;
+        // Not 0 as written, yet below the normal range of doubles.
+        if ((w != 0 && std::fabs(w) < DBL_MIN) || (w == 0 && nonZeroDigits(words[i + 1]))) return r;
         r.status = 0;
         int v = (int)std::fabs(l);
         r.weights[l > 0 ? 2 * v - 2 : 2 * v - 1] = w;

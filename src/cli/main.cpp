@@ -1,4 +1,5 @@
 // pmcount: exact projected model counter for CNF formulas.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "cli/PrecisionOption.h"
 #include "core/ExitStatus.h"
 #include "core/OptionManager.h"
+#include "counting/ResultLines.h"
 #include "io/ParserProblem.h"
 #include "io/ProjectedVariables.h"
 #include "mtl/Vec.h"
@@ -62,6 +64,12 @@ static bool optionGiven(int argc, char** argv, const char* name) {
     bool sideFilesGiven = optionGiven(argc, argv, "fpv") || optionGiven(argc, argv, "wFile");
     parseOptions(argc, argv, true);
     precision.check();
+    // Any other value used to switch the partitioner on while the report
+    // printed the value as given ("-pv=no" ran with cut sets).
+    if (std::strcmp(pv, "NO") != 0 && std::strcmp(pv, "YES") != 0) {
+        std::fprintf(stderr, "ERROR! value <%s> is not one of NO, YES for option \"pv\".\n", (const char*)pv);
+        std::exit(EXIT_USAGE);
+    }
 
     const char* input = argc > 1 ? argv[1] : nullptr;
     for (int i = 2; i < argc; i++) std::fprintf(stderr, "WARNING! Extra argument ignored: %s\n", argv[i]);
@@ -95,6 +103,10 @@ static bool optionGiven(int argc, char** argv, const char* name) {
 }
 
 int main(int argc, char** argv) {
+    // A reader that went away (`pmcount f | head`) makes the write fail with
+    // EPIPE, reported with its own status, instead of a silent death by signal.
+    signal(SIGPIPE, SIG_IGN);
+    checkStandardOutput();
     installGmpAllocators();
     capAddressSpace();
     try {

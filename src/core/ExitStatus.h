@@ -7,6 +7,7 @@ enum ExitStatus {
     EXIT_OK = 0,                  // normal end, also for an unsatisfiable input; help printed
     EXIT_USAGE = 1,               // unknown flag, option value out of range, input file missing or unreadable
     EXIT_PARSE_ERROR = 3,         // syntax or range error inside the DIMACS input
+    EXIT_OUTPUT_ERROR = 4,        // the report or the result could not be written
     EXIT_WEIGHT_FILE = 12,        // weight file cannot be opened or read
     EXIT_BAD_WEIGHT = 13,         // weight file content rejected
     EXIT_BAD_PROJECTION = 14,     // projected-variable file content rejected
@@ -14,7 +15,8 @@ enum ExitStatus {
     EXIT_OUT_OF_MEMORY = 20,      // memory exhausted while counting
     EXIT_CACHE_MEMORY = 30,       // a cache word array cannot grow
     EXIT_UNKNOWN_PHASE = 31,      // unknown phase heuristic name
-    EXIT_UNKNOWN_VARIABLE_H = 32  // unknown variable heuristic name
+    EXIT_UNKNOWN_VARIABLE_H = 32, // unknown variable heuristic name
+    EXIT_ENGINE_OPTION = 33       // the SAT library of preprocessing lacks an option it relies on
 };
 
 }  // namespace pmc

@@ -1,3 +1,4 @@
+#include "core/ReportColour.h"
 #include "core/OptionManager.h"
 
 #include <cstdio>
@@ -5,7 +6,7 @@
 namespace pmc {
 
 void OptionManager::printOptions() const {
-    std::printf("c\nc \033[1m\033[32mOption list \033[0m\n");
+    std::printf("c\nc %s%sOption list %s\n", colour(Colour::Bold), colour(Colour::Green), colour(Colour::Reset));
     std::printf("c Caching: %d\n", optCache ? 1 : 0);
     std::printf("c Variable heuristic: %s\n", varHeuristic);
     std::printf("c Phase heuristic: %s%s\n", reversePolarity ? "reverse " : "", phaseHeuristic);

@@ -11,7 +11,9 @@
 #include <cstring>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
+#include "core/ReportColour.h"
 #include "cache/BucketManager.h"
 #include "cache/CacheCNF.h"
 #include "cache/ComponentSetIndex.h"
@@ -125,6 +127,7 @@ public:
 
     void init(int nbClauses, int maxSizeClause, vec<double>& wl, OptionManager& optList, vec<bool>& isProjectedVar) {
         wl.copyTo(weightLit);
+        s.reserveVars(wl.size() / 2);
         for (int i = 0; i < wl.size() / 2; i++) s.newVar(true, true);
         for (int v = 0; v < s.nVars(); v++) weightVar.push(weightLit[2 * v] + weightLit[2 * v + 1]);
 
@@ -183,8 +186,7 @@ public:
         if (verb) printFinalStatsCache();
 
         T computeWeight = 1;
-        for (int i = 0; i < top.freeVar.size(); i++)
-            if (vs->isProjected(top.freeVar[i])) mulWeightVar(computeWeight, top.freeVar[i]);
+        mulWeightVars(computeWeight, top.freeVar, [this](Var v) { return vs->isProjected(v); });
         for (int i = 0; i < top.units.size(); i++)
             if (vs->isProjected(var(top.units[i]))) mulWeightLit(computeWeight, top.units[i]);
         return d * computeWeight;
@@ -417,12 +419,55 @@ public:
         bool any = false;
         for (int i = 0; i < units.size(); i++)
             if (vs->isProjected(var(units[i]))) any |= mulWeightLit(factor, units[i]);
-        for (int i = 0; i < frees.size(); i++)
-            if (vs->isProjected(frees[i])) {
-                mulWeightVar(factor, frees[i]);
+        any |= mulWeightVars(factor, frees, [this](Var v) { return vs->isProjected(v); });
+        if (any) acc *= factor;
+    }
+
+    // acc *= the product of the weights of both values of the variables of
+    // vars that keep selects; true when there was one. Integer products of
+    // a long list (a header that declares a million variables no clause
+    // uses) are not built one factor at a time, which costs a time
+    // quadratic in the list: the factors 2 become one shift, and the others
+    // are multiplied pairwise as a balanced tree. Integers multiply exactly
+    // in any order; floats, whose multiplications have a fixed cost, keep
+    // the order of the list.
+    template <class Keep>
+    bool mulWeightVars(T& acc, const vec<int>& vars, Keep keep) {
+        if constexpr (std::is_same<T, IntegerCount>::value) {
+            if (vars.size() >= kLongWeightList) return mulWeightVarsTree(acc, vars, keep);
+        }
+        bool any = false;
+        for (int i = 0; i < vars.size(); i++)
+            if (keep(vars[i])) {
+                mulWeightVar(acc, vars[i]);
                 any = true;
             }
-        if (any) acc *= factor;
+        return any;
+    }
+    static const int kLongWeightList = 64;
+
+    template <class Keep>
+    bool mulWeightVarsTree(T& acc, const vec<int>& vars, Keep keep) {
+        unsigned long twos = 0;
+        std::vector<T> others;
+        bool any = false;
+        for (int i = 0; i < vars.size(); i++) {
+            if (!keep(vars[i])) continue;
+            any = true;
+            const T& w = varCount[vars[i]];
+            if (w == 2) twos++;
+            else if (w != 1) others.push_back(w);
+        }
+        // Pairwise products, level by level, until one is left.
+        while (others.size() > 1) {
+            size_t n = others.size(), half = n / 2;
+            for (size_t i = 0; i < half; i++) others[i] = others[2 * i] * others[2 * i + 1];
+            if (n % 2 == 1) others[half].swap(others[n - 1]);
+            others.resize(half + n % 2);
+        }
+        if (!others.empty()) acc *= others[0];
+        if (twos > 0) acc <<= twos;
+        return any;
     }
 
     // Product of the weights of the true literals of the projected variables
@@ -439,8 +484,8 @@ public:
 
     void printFinalStatsCache() {
         std::printf("c\n");
-        std::printf("c \033[1m\033[31mStatistics \033[0m\n");
-        std::printf("c \033[33mModel Counter Information\033[0m\n");
+        std::printf("c %s%sStatistics %s\n", colour(Colour::Bold), colour(Colour::Red), colour(Colour::Reset));
+        std::printf("c %sModel Counter Information%s\n", colour(Colour::Yellow), colour(Colour::Reset));
         std::printf("c Number of recursive calls: %d\n", nbCallCall);
         std::printf("c Number of decomposable AND nodes: %d\n", nbSplit);
         std::printf("c Number of decision nodes: %u\n", nbDecisionNode);

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/ReportColour.h"
 #include "counting/ModelCounter.h"
 #include "counting/ProtectedPartIndex.h"
 #include "mtl/DepthFrames.h"
@@ -75,6 +76,7 @@ public:
         splitProtectedCriteria(clauses, onlyProtected, onlyNotProtected, mixte);
 
         limitSelector = wl.size() / 2;
+        s.reserveVars(limitSelector);
         for (int i = 0; i < limitSelector; i++) s.newVar(true, true);
         for (int i = 0; i < onlyProtected.size(); i++) s.addClause_(clauses[onlyProtected[i]]);
         for (int i = 0; i < onlyNotProtected.size(); i++) s.addClause_(clauses[onlyNotProtected[i]]);
@@ -134,6 +136,7 @@ public:
     // propagation leaves open, plus one unit clause per fixed literal.
     static bool collectReducedFormula(vec<vec<Lit> >& cnf, int nbVar, vec<vec<Lit> >& out) {
         Solver solver;
+        solver.reserveVars(nbVar);
         for (int i = 0; i < nbVar; i++) solver.newVar(true, true);
         for (int i = 0; i < cnf.size(); i++) solver.addClause_(cnf[i]);
         solver.budgetOff();
@@ -220,7 +223,8 @@ public:
         T res = computeNbModel_acc(assums, setOfVar);
 
         mc->printFinalStatsCache();
-        std::printf("c \033[1m\033[34mProjected Model Counter Information\033[0m\n");
+        std::printf("c %s%sProjected Model Counter Information%s\n", colour(Colour::Bold), colour(Colour::Blue),
+                    colour(Colour::Reset));
         std::fflush(stdout);
         std::cout << "c Number of recursive calls: " << nbRecCall << "\n";
         std::cout << "c Number of decomposable AND nodes: " << nbAndComponent << "\n";
@@ -398,10 +402,7 @@ public:
     // The model counter holds the weights already converted into counts.
     T computeWeightFreeVariables(vec<int>& freeVariable) {
         T res = 1;
-        for (int i = 0; i < freeVariable.size(); i++) {
-            Var v = freeVariable[i];
-            if (v < limitSelector && isProtectedVar[v]) mc->mulWeightVar(res, v);
-        }
+        mc->mulWeightVars(res, freeVariable, [this](Var v) { return v < limitSelector && isProtectedVar[v]; });
         return res;
     }
 

@@ -2,10 +2,17 @@
 
 #include <gmp.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
+
+#include "core/ExitStatus.h"
 
 namespace pmc {
 
@@ -105,8 +112,24 @@ std::string solutionLine(const IntegerCount& count) { return fixedText(count); }
 std::string solutionLine(const FloatCount& count) { return fixedText(count); }
 
 void writeResult(const std::string& text) {
+    errno = 0;
     std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    // A result that did not reach its destination (a full disk, a closed
+    // pipe) must not end in status 0: the caller would take the missing
+    // line, or a truncated report, for a success.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) outputFailed(errno);
+}
+
+void outputFailed(int err) {
+    std::fprintf(stderr, "ERROR! Cannot write the result to standard output: %s\n",
+                 err != 0 ? std::strerror(err) : "write error");
+    std::exit(EXIT_OUTPUT_ERROR);
+}
+
+void checkStandardOutput() {
+    // A closed descriptor 1 would be taken by the next file opened (the
+    // formula), and the report written into it or lost.
+    if (fcntl(STDOUT_FILENO, F_GETFD) == -1) outputFailed(errno);
 }
 
 }  // namespace pmc

@@ -44,8 +44,16 @@ std::string resultComments(const FloatCount& count, bool projected, bool weighte
 std::string solutionLine(const IntegerCount& count);
 std::string solutionLine(const FloatCount& count);
 
-// Writes TEXT on standard output and flushes.
+// Writes TEXT on standard output and flushes; a failed write ends the
+// process through outputFailed.
 void writeResult(const std::string& text);
+
+// Ends the process with a message naming err (an errno value, 0 when not
+// known) and the status of an unwritable output.
+[[noreturn]] void outputFailed(int err);
+
+// Ends the process through outputFailed when standard output is closed.
+void checkStandardOutput();
 
 // Writes the comment lines and the solution line on standard output in one
 // piece and flushes. The text is built first, so a conversion that runs out

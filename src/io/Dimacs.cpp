@@ -1,5 +1,8 @@
 #include "io/Dimacs.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -12,32 +15,85 @@
 
 namespace pmc {
 
-[[noreturn]] static void headerError(const char* name, const char* what, int value) {
-    std::fprintf(stderr, "PARSE ERROR! %s: %s %d in the \"p cnf\" header.\n", name, what, value);
-    rejectInput(EXIT_PARSE_ERROR);
+unsigned long long memoryLimitBytes() {
+    unsigned long long limit = 0;
+    long pages = sysconf(_SC_PHYS_PAGES);
+    long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && pageSize > 0) limit = (unsigned long long)pages * (unsigned long long)pageSize;
+    struct rlimit lim;
+    if (getrlimit(RLIMIT_AS, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY &&
+        (limit == 0 || (unsigned long long)lim.rlim_cur < limit))
+        limit = lim.rlim_cur;
+    return limit;
 }
 
-// "p cnf <variables> <clauses>". Returns the variable count; maxVar is the
-// largest variable used by the clauses read so far.
-static int readHeader(StreamBuffer& in, int maxVar, int& nbClauseHeader) {
-    static const char tag[] = "p cnf";
-    for (int i = 0; tag[i] != '\0'; i++, ++in)
-        if (*in != tag[i]) unexpectedChar(*in, stdout);
-    int nbVar = parseInt(in);
-    nbClauseHeader = parseInt(in);
-    if (nbVar < 0) headerError(in.name(), "negative variable count", nbVar);
-    if (nbClauseHeader < 0) headerError(in.name(), "negative clause count", nbClauseHeader);
-    if (nbVar > maxHeaderVariables) headerError(in.name(), "too large variable count", nbVar);
-    if (nbVar < maxVar) {
-        std::fprintf(stderr, "PARSE ERROR! %s: header of %d variables after a clause on variable %d.\n", in.name(),
-                     nbVar, maxVar);
-        rejectInput(EXIT_PARSE_ERROR);
-    }
-    return nbVar;
+[[noreturn]] static void headerError(StreamBuffer& in, long line, const char* what, int value) {
+    std::fprintf(stderr, "PARSE ERROR! %s, line %ld: %s %d in the \"p cnf\" header.\n", in.name(), line, what, value);
+    rejectInput(EXIT_PARSE_ERROR);
 }
 
 // Blanks between the words of a line: white space other than the line feed.
 static bool isLineBlank(int c) { return c != '\n' && isWhitespace(c); }
+
+[[noreturn]] static void malformedHeader(StreamBuffer& in, long line) {
+    std::fprintf(stderr,
+                 "PARSE ERROR! %s, line %ld: the header must be one line \"p cnf VARIABLES CLAUSES\" with exactly two "
+                 "numbers.\n",
+                 in.name(), line);
+    rejectInput(EXIT_PARSE_ERROR);
+}
+
+// Refuses a header whose variables alone would take more memory than the
+// process may use: every declared variable gets its rows in the readers'
+// tables, in three solvers, two occurrence managers and the counters'
+// weight tables, about kBytesPerDeclaredVariable in all (measured: 480 MB
+// for a million variables that no clause uses). The allocations would
+// otherwise succeed on paper and the process fill the machine before
+// failing; a 23-byte file must end at once instead.
+static void checkDeclaredVariables(StreamBuffer& in, long line, int nbVar) {
+    unsigned long long limit = memoryLimitBytes();
+    unsigned long long need = (unsigned long long)nbVar * kBytesPerDeclaredVariable;
+    if (limit == 0 || need <= limit) return;
+    std::fprintf(stderr,
+                 "ERROR! Out of memory: %s announces %d variables (line %ld), which need about %llu MB; %llu MB "
+                 "are available.\n",
+                 in.name(), nbVar, line, need >> 20, limit >> 20);
+    rejectInput(EXIT_OUT_OF_MEMORY);
+}
+
+// "p cnf <variables> <clauses>" on one line. Returns the variable count;
+// maxVar is the largest variable used by the clauses read so far. The line
+// must hold exactly the two counts: with one missing the first literal would
+// be read as the clause count, and a third number (a stray 0) would become an
+// empty clause, both counting another formula without a word.
+static int readHeader(StreamBuffer& in, int maxVar, int& nbClauseHeader) {
+    long line = in.line();
+    static const char tag[] = "p cnf";
+    for (int i = 0; tag[i] != '\0'; i++, ++in)
+        if (*in != tag[i]) unexpectedChar(in, "\"p cnf\"");
+    int counts[2];
+    for (int& count : counts) {
+        if (!isLineBlank(*in)) malformedHeader(in, line);
+        while (isLineBlank(*in)) ++in;
+        if (*in != '-' && *in != '+' && (*in < '0' || *in > '9')) malformedHeader(in, line);
+        count = parseInt(in, "a count of the header");
+    }
+    while (isLineBlank(*in)) ++in;
+    if (*in != '\n' && *in != EOF) malformedHeader(in, line);
+
+    int nbVar = counts[0];
+    nbClauseHeader = counts[1];
+    if (nbVar < 0) headerError(in, line, "negative variable count", nbVar);
+    if (nbClauseHeader < 0) headerError(in, line, "negative clause count", nbClauseHeader);
+    if (nbVar > maxHeaderVariables) headerError(in, line, "too large variable count", nbVar);
+    if (nbVar < maxVar) {
+        std::fprintf(stderr, "PARSE ERROR! %s, line %ld: header of %d variables after a clause on variable %d.\n",
+                     in.name(), line, nbVar, maxVar);
+        rejectInput(EXIT_PARSE_ERROR);
+    }
+    checkDeclaredVariables(in, line, nbVar);
+    return nbVar;
+}
 
 // Reads the next word of the current line into word, nul-terminated, and
 // stops before the line feed. Only the start of the word is kept (cap - 1
@@ -98,16 +154,18 @@ int parse_DIMACS(gzFile input_stream, vec<vec<Lit> >& clauses, const char* name,
             nbClauseRead++;
             lits.clear();
             for (;;) {
-                int lit = parseInt(in);
+                int lit = parseInt(in, header ? "a literal or the 0 that ends the clause" : "the \"p cnf\" header");
                 if (!header) {
-                    std::fprintf(stderr, "PARSE ERROR! %s: value %d before the \"p cnf\" header.\n", name, lit);
+                    std::fprintf(stderr, "PARSE ERROR! %s, line %ld: value %d before the \"p cnf\" header.\n", name,
+                                 in.line(), lit);
                     rejectInput(EXIT_PARSE_ERROR);
                 }
                 if (lit == 0) break;
                 int v = lit < 0 ? -lit : lit;
                 if (v > nbVar) {
-                    std::fprintf(stderr, "PARSE ERROR! %s: literal %d is beyond the %d variables of the header.\n",
-                                 name, lit, nbVar);
+                    std::fprintf(stderr,
+                                 "PARSE ERROR! %s, line %ld: literal %d is beyond the %d variables of the header.\n",
+                                 name, in.line(), lit, nbVar);
                     rejectInput(EXIT_PARSE_ERROR);
                 }
                 if (v > maxVar) maxVar = v;

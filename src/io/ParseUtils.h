@@ -28,16 +28,35 @@ static inline void skipLine(StreamBuffer& in) {
     }
 }
 
-// EOF prints as the byte 255.
-[[noreturn]] static inline void unexpectedChar(int c, FILE* out) {
-    std::fprintf(out, "PARSE ERROR! Unexpected char: %c\n", c);
+// The byte at which the reader stopped, printable in a message: the character
+// in quotes, a control or non-ASCII byte as '\xHH'.
+static inline void printByte(FILE* out, int c) {
+    if (c > 32 && c < 127) std::fprintf(out, "'%c'", c);
+    else if (c == ' ') std::fputs("' '", out);
+    else std::fprintf(out, "'\\x%02x'", c & 0xff);
+}
+
+// A byte where something else was expected (expected: what, for the
+// message), or the end of the input.
+[[noreturn]] static inline void unexpectedChar(StreamBuffer& in, const char* expected) {
+    int c = *in;
+    if (c == EOF) {
+        std::fprintf(stderr, "PARSE ERROR! Unexpected end of file at %s, line %ld (expected %s).\n", in.name(),
+                     in.line(), expected);
+    } else {
+        std::fputs("PARSE ERROR! Unexpected char: ", stderr);
+        printByte(stderr, c);
+        std::fprintf(stderr, " at %s, line %ld (expected %s).\n", in.name(), in.line(), expected);
+    }
     rejectInput(EXIT_PARSE_ERROR);
 }
 
 // A number whose magnitude passes 2^31-1. Printed as read (the digits still
 // in the input included, up to a bound) so that the user can find it.
 [[noreturn]] static inline void numberTooLarge(StreamBuffer& in, bool neg, int64_t prefix) {
-    std::fprintf(stderr, "PARSE ERROR! %s: number %s%lld", in.name(), neg ? "-" : "", (long long)prefix);
+    long line = in.line();
+    std::fprintf(stderr, "PARSE ERROR! %s, line %ld: number %s%lld", in.name(), line, neg ? "-" : "",
+                 (long long)prefix);
     int shown = 0;
     for (; *in >= '0' && *in <= '9'; ++in)
         if (shown++ < 40) std::fputc(*in, stderr);
@@ -48,7 +67,8 @@ static inline void skipLine(StreamBuffer& in) {
 // Reads one signed decimal integer; the byte after its digits is not
 // consumed. The magnitude is checked: a wrapped value would silently name
 // another variable.
-static inline int parseInt(StreamBuffer& in) {
+// expected names what the number is, for the message of a non-digit.
+static inline int parseInt(StreamBuffer& in, const char* expected = "a number") {
     skipWhitespace(in);
     bool neg = false;
     if (*in == '-') {
@@ -57,7 +77,7 @@ static inline int parseInt(StreamBuffer& in) {
     } else if (*in == '+') {
         ++in;
     }
-    if (*in < '0' || *in > '9') unexpectedChar(*in, stderr);
+    if (*in < '0' || *in > '9') unexpectedChar(in, expected);
     int64_t val = 0;
     do {
         val = val * 10 + (*in - '0');

@@ -1,8 +1,11 @@
+#include "core/ReportColour.h"
 #include "io/ParserProblem.h"
 
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,24 +18,20 @@
 
 namespace pmc {
 
-// The tables built per variable before counting: two weights and one
-// projection flag. A header whose tables alone exceed the physical memory is
-// refused before anything is allocated; otherwise the allocation would
-// succeed on paper (overcommit) and the process be killed while filling it.
-static void checkTableMemory(const char* benchName, int nbVar) {
-    long pages = sysconf(_SC_PHYS_PAGES);
-    long pageSize = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0) return;
-    unsigned long long bytes = (unsigned long long)nbVar * (2 * sizeof(double) + sizeof(bool));
-    if (bytes > (unsigned long long)pages * (unsigned long long)pageSize) {
-        std::fprintf(stderr, "ERROR! Out of memory: %s announces %d variables.\n", benchName, nbVar);
-        rejectInput(EXIT_OUT_OF_MEMORY);
-    }
-}
-
 int ParserProblem::parseProblem(const char* benchName, const char* fileWeights, vec<vec<Lit> >& clauses,
                                 vec<double>& weightLit, bool verb, bool* annotated) {
-    gzFile in = benchName != nullptr ? gzopen(benchName, "rb") : nullptr;
+    // "-" reads standard input, plain or gzip, once: a pipe cannot be opened
+    // again by name. The descriptor is duplicated so that closing the gz
+    // handle leaves standard input itself open.
+    bool fromStdin = benchName != nullptr && std::strcmp(benchName, "-") == 0;
+    const char* shownName = fromStdin ? "standard input" : benchName;
+    gzFile in = nullptr;
+    if (fromStdin) {
+        int fd = dup(STDIN_FILENO);
+        if (fd >= 0 && (in = gzdopen(fd, "rb")) == nullptr) close(fd);
+    } else if (benchName != nullptr) {
+        in = gzopen(benchName, "rb");
+    }
     if (in == nullptr) {
         std::printf("ERROR! Could not open file: %s\n", benchName != nullptr ? benchName : "(null)");
         rejectInput(EXIT_USAGE);
@@ -44,19 +43,18 @@ int ParserProblem::parseProblem(const char* benchName, const char* fileWeights, 
             gzFile f;
             ~Closer() { gzclose(f); }
         } closer{in};
-        nbVar = parse_DIMACS(in, clauses, benchName, annotated);
+        nbVar = parse_DIMACS(in, clauses, shownName, annotated);
     }
 
     if (verb) {
         long long nbLit = 0;
         for (int i = 0; i < clauses.size(); i++) nbLit += clauses[i].size();
-        std::printf("c \033[33mBenchmark Information\033[0m\n");
+        std::printf("c %sBenchmark Information%s\n", colour(Colour::Yellow), colour(Colour::Reset));
         std::printf("c Number of variables: %d\n", nbVar);
         std::printf("c Number of clauses: %d\n", clauses.size());
         std::printf("c Number of literals: %lld\n", nbLit);
     }
 
-    checkTableMemory(benchName, nbVar);
     parseWeight(fileWeights, weightLit, nbVar);
     return nbVar;
 }
@@ -109,7 +107,9 @@ void ParserProblem::parseWeight(const char* fileWeights, vec<double>& weightLit,
         }
 
         bool hasWeight = in.next();
+        errno = 0;
         double w = hasWeight ? std::strtod(in.token(), &end) : 0;
+        bool underflow = errno == ERANGE && std::fabs(w) < DBL_MIN;
         if (!hasWeight || end == in.token()) {
             std::fprintf(stderr, "ERROR! %s: literal %s is followed by no weight.\n", fileWeights, (char*)lit);
             badWeights();
@@ -122,6 +122,16 @@ void ParserProblem::parseWeight(const char* fileWeights, vec<double>& weightLit,
         if (!std::isfinite(w)) {
             std::fprintf(stderr, "ERROR! %s: weight %s of literal %s is not finite.\n", fileWeights, in.token(),
                          (char*)lit);
+            badWeights();
+        }
+        // A weight beyond the normal range of doubles would be read as 0, or
+        // with fewer significant bits than every other weight: a count of
+        // another problem.
+        if (underflow || (w != 0 && std::fabs(w) < DBL_MIN)) {
+            std::fprintf(stderr,
+                         "ERROR! %s: weight %s of literal %s is too close to 0 to be represented (smallest magnitude: "
+                         "%.17g).\n",
+                         fileWeights, in.token(), (char*)lit, DBL_MIN);
             badWeights();
         }
 

@@ -1,5 +1,6 @@
 #include "io/StreamBuffer.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,7 +11,7 @@
 namespace pmc {
 
 StreamBuffer::StreamBuffer(gzFile input, const char* name)
-    : in(input), buf(nullptr), pos(0), size(0), name_(name) {
+    : in(input), buf(nullptr), pos(0), size(0), name_(name), linesBefore(0) {
     buf = static_cast<unsigned char*>(xrealloc(nullptr, buffer_size));
     try {
         refill();
@@ -23,7 +24,13 @@ StreamBuffer::StreamBuffer(gzFile input, const char* name)
 
 StreamBuffer::~StreamBuffer() { std::free(buf); }
 
+long StreamBuffer::line() const {
+    int end = pos < size ? pos : (size > 0 ? size : 0);
+    return linesBefore + std::count(buf, buf + end, '\n') + 1;
+}
+
 void StreamBuffer::refill() {
+    if (size > 0) linesBefore += std::count(buf, buf + size, '\n');
     pos = 0;
     size = gzread(in, buf, buffer_size);
     int err = Z_OK;

@@ -23,6 +23,10 @@ public:
         if (pos >= size && size > 0) refill();
     }
     const char* name() const { return name_; }
+    // Line of the current byte, from 1. Computed on demand (for messages):
+    // the hot path only moves pos, and each chunk's line feeds are counted
+    // once, when it is replaced.
+    long line() const;
 
 private:
     gzFile in;
@@ -30,6 +34,7 @@ private:
     int pos;
     int size;  // valid bytes in buf; 0 at the end of the input
     const char* name_;
+    long linesBefore;  // line feeds in the chunks already replaced
 
     void refill();
 

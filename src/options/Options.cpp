@@ -152,7 +152,8 @@ void parseOptions(int& argc, char** argv, bool strict) {
             vec<Option*>& options = Option::getOptionList();
             for (int k = 0; !parsed_ok && k < options.size(); k++) parsed_ok = options[k]->parse(argv[i]);
             if (!parsed_ok) {
-                if (strict && argv[i][0] == '-') {
+                // "-" alone is an argument (standard input), not a flag.
+                if (strict && argv[i][0] == '-' && argv[i][1] != '\0') {
                     std::fprintf(stderr, "ERROR! Unknown flag \"%s\". Use '--%shelp' for help.\n", argv[i] + 1,
                                  Option::getHelpPrefixString());
                     std::exit(1);

@@ -1,5 +1,8 @@
 #include "preprocessing/Preprocessor.h"
 
+#include "core/ExitStatus.h"
+#include "core/ReportColour.h"
+#include "io/InputRejection.h"
 #include "preprocessing/ExternalLiteral.h"
 #include "preprocessing/ProjectedEquivalences.h"
 
@@ -21,12 +24,7 @@ namespace {
 // variable instantiation may drop models of the projected variables, so they
 // stay off. Each value is pinned, so that another library default cannot
 // change what the count rests on, nor the cost.
-struct PinnedOption {
-    const char* name;
-    int value;
-};
-
-const PinnedOption pinnedOptions[] = {
+const EngineOption pinnedOptions[] = {
     {"quiet", 1},
     {"report", 0},
     {"verbose", 0},
@@ -70,6 +68,30 @@ const PinnedOption pinnedOptions[] = {
     {"ternarymineff", 1000000},
     {"transredmineff", 1000000},
 };
+
+// Sets each option on a new engine and checks that the engine keeps it as
+// given. An option the library does not know (another version may name it
+// otherwise) or whose value it clamps is refused: a step meant to be off
+// that silently runs could make the count wrong.
+const EngineOption* setAndCheck(CaDiCaL::Solver& solver, const EngineOption* options, int count) {
+    for (int i = 0; i < count; i++) {
+        const EngineOption& o = options[i];
+        if (!CaDiCaL::Solver::is_valid_option(o.name) || !solver.set(o.name, o.value) ||
+            solver.get(o.name) != o.value)
+            return &o;
+    }
+    return nullptr;
+}
+
+void setEngineOptions(CaDiCaL::Solver& solver, const EngineOption* options, int count) {
+    const EngineOption* refused = setAndCheck(solver, options, count);
+    if (refused == nullptr) return;
+    std::fprintf(stderr,
+                 "ERROR! Preprocessing: the SAT library (CaDiCaL %s) does not take the option %s=%d; this build "
+                 "cannot preprocess (run without -pre, or build with a tested CaDiCaL version).\n",
+                 CaDiCaL::Solver::version(), refused->name, refused->value);
+    rejectInput(EXIT_ENGINE_OPTION);
+}
 
 // Rounds of probing, subsumption, elimination and the rest.
 const int simplifyRounds = 3;
@@ -136,7 +158,7 @@ PreprocessResult preprocess(vec<vec<Lit> >& clauses, vec<double>& weightLit, vec
     vec<int> fixedValue(nbVar, 0);  // 1, -1 or 0 for the external variable v+1
     {
         CaDiCaL::Solver solver;
-        for (const PinnedOption& o : pinnedOptions) solver.set(o.name, o.value);
+        setEngineOptions(solver, pinnedOptions, sizeof pinnedOptions / sizeof pinnedOptions[0]);
         if (nbVar > 0) solver.reserve(nbVar);
         for (int v = 0; v < nbVar; v++)
             if (isProjectedVar[v]) solver.freeze(v + 1);
@@ -245,7 +267,7 @@ PreprocessResult preprocess(vec<vec<Lit> >& clauses, vec<double>& weightLit, vec
 }
 
 void printPreprocessReport(const PreprocessResult& r) {
-    std::printf("c\nc \033[1m\033[35mPreprocessing \033[0m\n");
+    std::printf("c\nc %s%sPreprocessing %s\n", colour(Colour::Bold), colour(Colour::Magenta), colour(Colour::Reset));
     std::printf("c Variables: %d -> %d\n", r.varsBefore, r.varsAfter);
     std::printf("c Clauses: %d -> %d\n", r.clausesBefore, r.clausesAfter);
     std::printf("c Projected variables: %d -> %d\n", r.projectedBefore, r.projectedAfter);
@@ -256,6 +278,16 @@ void printPreprocessReport(const PreprocessResult& r) {
     std::printf("c Definability time: %lf\n", r.definabilitySeconds);
     if (r.unsat) std::printf("c The formula has no model\n");
     std::printf("c Preprocessing time: %lf\n", r.seconds);
+}
+
+const char* firstRefusedEngineOption(const EngineOption* options, int count) {
+    if (options == nullptr) {
+        options = pinnedOptions;
+        count = sizeof pinnedOptions / sizeof pinnedOptions[0];
+    }
+    CaDiCaL::Solver solver;
+    const EngineOption* refused = setAndCheck(solver, options, count);
+    return refused != nullptr ? refused->name : nullptr;
 }
 
 }  // namespace pmc

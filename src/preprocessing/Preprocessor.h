@@ -33,6 +33,19 @@ struct PreprocessResult {
 // original variables (unsat is set).
 PreprocessResult preprocess(vec<vec<Lit> >& clauses, vec<double>& weightLit, vec<bool>& isProjectedVar);
 
+// An option of the SAT library that preprocessing relies on, with its value.
+struct EngineOption {
+    const char* name;
+    int value;
+};
+
+// The name of the first option of the list that a new engine of this build
+// does not take as given (an unknown name, or a value it changes), or
+// nullptr. Without a list: preprocessing's own options, which preprocess
+// checks the same way before it starts (an option refused ends the run with
+// status 33 and a message naming it).
+const char* firstRefusedEngineOption(const EngineOption* options = nullptr, int count = 0);
+
 // The report lines of a preprocessing run, as comment lines on standard output.
 void printPreprocessReport(const PreprocessResult& result);
 

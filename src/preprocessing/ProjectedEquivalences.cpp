@@ -1,7 +1,6 @@
 #include "preprocessing/ProjectedEquivalences.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <utility>
 
@@ -12,12 +11,17 @@ namespace pmc {
 namespace {
 
 // a*b, when it is exactly representable: the exact product minus the rounded
-// one, computed with a single rounding, is then zero. Products that fall into
-// the subnormal range are refused, since there the test itself may round.
+// one, computed with a single rounding, is then zero. That test holds only
+// where the difference itself cannot round away: a product that underflows
+// to 0 (1e-200 * 1e-200) or near the subnormal range would pass it while
+// wrong. Below 2^-968 a non-zero difference, a multiple of the product of
+// the two units in the last place, could be smaller than the least
+// subnormal, so such products are refused; only a zero factor gives 0.
 bool exactProduct(double a, double b, double& product) {
     product = a * b;
+    if (a == 0 || b == 0) return true;
     if (!std::isfinite(product)) return false;
-    if (product != 0 && std::fabs(product) < DBL_MIN) return false;
+    if (std::fabs(product) < std::ldexp(1.0, -968)) return false;
     return std::fma(a, b, -product) == 0;
 }
 

@@ -79,6 +79,20 @@ Solver::Solver()
 
 Solver::~Solver() {}
 
+void Solver::reserveVars(int n) {
+    watches.reserve(2 * n);
+    assigns.capacity(n);
+    vardata.capacity(n);
+    scoreActivity.capacity(n);
+    activity.capacity(n);
+    seen.capacity(n);
+    polarity.capacity(n);
+    decision.capacity(n);
+    trail.capacity(n);
+    inTheHeap.capacity(n);
+    insistTruePolarity.capacity(n);
+}
+
 Var Solver::newVar(bool sign, bool dvar) {
     int v = nVars();
     watches.init(mkLit(v, false));

@@ -24,6 +24,9 @@ public:
 
     // ---- Problem construction ----
     Var newVar(bool sign = true, bool dvar = true);
+    // Room for n variables in every per-variable table, so that a loop of
+    // newVar fills them without regrowing (and copying) each one.
+    void reserveVars(int n);
     // Adds a problem clause at level 0; ps may be reordered and shortened.
     // False once the clause set is known to be unsatisfiable.
     bool addClause_(vec<Lit>& ps);

@@ -28,6 +28,11 @@ class OccLists {
 public:
     explicit OccLists(const Deleted& d) : deleted(d) {}
 
+    // Room for n indices, made at once rather than grown one index at a time.
+    void reserve(int n) {
+        occs.capacity(n);
+        dirty.capacity(n);
+    }
     void init(const Idx& idx) {
         occs.growTo(toInt(idx) + 1);
         dirty.growTo(toInt(idx) + 1, 0);

@@ -1,4 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "common/Sanitizer.h"
 
@@ -18,7 +22,7 @@ static std::string withProgram(std::string listing) { return listing.replace(lis
 
 static const std::string kHelp = testutil::kShortHelpListing;
 
-static const std::string kBenchmark = "c \033[33mBenchmark Information\033[0m\n";
+static const std::string kBenchmark = "c Benchmark Information\n";
 
 // The report without its timing line, which differs from run to run.
 static std::string untimed(std::string report) {
@@ -126,7 +130,7 @@ TEST(Cli, InputErrorsEndBeforeAnyCount) {
         std::string err;
     };
     const Case cases[] = {
-        {{badCnf}, 3, "PARSE ERROR! " + badCnf + ": literal -3 is beyond the 2 variables of the header.\n"},
+        {{badCnf}, 3, "PARSE ERROR! " + badCnf + ", line 2: literal -3 is beyond the 2 variables of the header.\n"},
         {{cnf, "-wFile=" + tempPath("missing.w")}, 12, ""},
         {{cnf, "-wFile=" + badWeights}, 13, "ERROR! " + badWeights + ": literal 3 is beyond the 2 variables of the header.\n"},
         {{cnf, "-fpv=" + badProj}, 14, "ERROR! " + badProj + ", line 1: \"\" is not a variable number.\n"},
@@ -151,10 +155,97 @@ TEST(Cli, ExhaustedMemoryEndsWithStatusTwenty) {
 #ifdef PMC_ASAN
     GTEST_SKIP() << "the sanitizer runtime needs more address space than the cap leaves";
 #else
-    // 200 million variables need 3.2 GB of weights; the cap leaves 1 GB.
-    Outcome r = runPmcount({writeFile("huge.cnf", "p cnf 200000000 1\n1 -2 0\n")}, 1L << 30);
+    // 200 million variables need about 90 GB; the cap leaves 1 GB. Refused
+    // as soon as the header is read, before any table is made.
+    const std::string huge = writeFile("huge.cnf", "p cnf 200000000 1\n1 -2 0\n");
+    Outcome r = runPmcount({huge}, 1L << 30);
     EXPECT_EQ(r.status, 20);
-    EXPECT_EQ(r.err, "ERROR! Out of memory.\n");
+    EXPECT_EQ(r.err, "ERROR! Out of memory: " + huge +
+                         " announces 200000000 variables (line 1), which need about 91552 MB; 1024 MB are available.\n");
     EXPECT_EQ(r.out.find("\ns "), std::string::npos);
 #endif
+}
+
+// "-" reads the formula from standard input, plain or gzip, with the same
+// report and count as the file itself, and names it in messages.
+TEST(Cli, FormulaFromStandardInput) {
+    const std::string text = "p cnf 4 3\nc a comment\n1 -2 0\n2 3 -4 0\n-1 4 0\n";
+    const std::string plain = writeFile("stdin.cnf", text);
+    const std::string gz = writeGzFile("stdin.cnf.gz", text);
+    const std::string broken = writeFile("stdin-broken.cnf", "p cnf 2 1\n1 x 0\n");
+    Outcome fromFile = runPmcount({plain});
+    ASSERT_EQ(fromFile.status, 0);
+    auto fromStdin = [](const std::string& path, std::vector<std::string> args) {
+        std::vector<std::string> all = {PMCOUNT_BIN};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : all) argv.push_back(&a[0]);
+        argv.push_back(nullptr);
+        return runCaptured([&] {
+            int fd = ::open(path.c_str(), O_RDONLY);
+            dup2(fd, 0);
+            execv(argv[0], argv.data());
+            _exit(127);
+        });
+    };
+    for (const std::string& file : {plain, gz}) {
+        Outcome r = fromStdin(file, {"-"});
+        EXPECT_EQ(r.status, 0) << file << r.err;
+        EXPECT_EQ(untimed(r.out), untimed(fromFile.out)) << file;
+        EXPECT_EQ(r.err, "");
+    }
+    Outcome r = fromStdin(broken, {"-"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err,
+              "PARSE ERROR! Unexpected char: 'x' at standard input, line 2 (expected a literal or the 0 that ends the "
+              "clause).\n");
+}
+
+// Colour escapes belong to a terminal: none in a file or a pipe, and none on
+// a terminal when NO_COLOR is set.
+TEST(Cli, ColoursOnlyOnATerminal) {
+    const std::string cnf = writeFile("colour.cnf", "p cnf 2 1\n1 2 0\n");
+    Outcome piped = runPmcount({cnf, "-pre"});
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.out.find('\033'), std::string::npos) << piped.out;
+
+    // The same run with standard output on a pseudo-terminal.
+    auto onTerminal = [&](const char* noColor) {
+        int master = posix_openpt(O_RDWR | O_NOCTTY);
+        EXPECT_GE(master, 0);
+        grantpt(master);
+        unlockpt(master);
+        std::string slave = ptsname(master);
+        std::vector<std::string> all = {PMCOUNT_BIN, cnf};
+        std::vector<char*> argv;
+        for (std::string& a : all) argv.push_back(&a[0]);
+        argv.push_back(nullptr);
+        pid_t pid = fork();
+        if (pid == 0) {
+            int fd = ::open(slave.c_str(), O_RDWR);
+            dup2(fd, 1);
+            if (noColor != nullptr) setenv("NO_COLOR", noColor, 1);
+            else unsetenv("NO_COLOR");
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        std::string out;
+        char buf[4096];
+        for (;;) {
+            ssize_t n = read(master, buf, sizeof buf);
+            if (n <= 0) break;  // EIO once the child has closed the terminal
+            out.append(buf, n);
+        }
+        int st = 0;
+        waitpid(pid, &st, 0);
+        close(master);
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+        return out;
+    };
+    std::string tty = onTerminal(nullptr);
+    EXPECT_NE(tty.find("Benchmark Information"), std::string::npos) << tty;
+    EXPECT_NE(tty.find("\033[33mBenchmark Information\033[0m"), std::string::npos) << tty;
+    std::string plainTty = onTerminal("1");
+    EXPECT_NE(plainTty.find("Benchmark Information"), std::string::npos) << plainTty;
+    EXPECT_EQ(plainTty.find('\033'), std::string::npos) << plainTty;
 }

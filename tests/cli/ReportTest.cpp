@@ -80,7 +80,7 @@ TEST(Report, OptionBlockShowsTheCommandLineChoices) {
         args.insert(args.end(), c.options.begin(), c.options.end());
         Outcome r = runPmcount(args);
         EXPECT_EQ(r.status, 0);
-        std::string expected = std::string("c Integer mode \nc\nc \033[1m\033[32mOption list \033[0m\n") + c.block + "c\n";
+        std::string expected = std::string("c Integer mode \nc\nc Option list \n") + c.block + "c\n";
         EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
         EXPECT_EQ(solutionLine(r.out), "s 4\n");
     }

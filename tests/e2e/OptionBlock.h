@@ -4,7 +4,7 @@
 
 const std::string kOptionBlock =
     "c\n"
-    "c \033[1m\033[32mOption list \033[0m\n"
+    "c Option list \n"
     "c Caching: 1\n"
     "c Variable heuristic: VSADS\n"
     "c Phase heuristic: TRUE\n"

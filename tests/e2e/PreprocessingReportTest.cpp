@@ -51,7 +51,7 @@ TEST(PreprocessingReport, SameCountLinesWithAndWithoutIt) {
         EXPECT_EQ(plain.out.find("Preprocessing"), std::string::npos) << what;
         // The block sits between the mode line and the option block.
         size_t mode = pre.out.find(" mode \n");
-        size_t block = pre.out.find("c \033[1m\033[35mPreprocessing \033[0m\n");
+        size_t block = pre.out.find("c Preprocessing \n");
         size_t options = pre.out.find("Option list");
         EXPECT_TRUE(mode < block && block < options) << what << "\n" << pre.out;
     }
@@ -63,13 +63,13 @@ TEST(PreprocessingReport, NoModelFoundByPreprocessing) {
     Outcome r = runPmcount({kData + "unsat.cnf", "-pre"});
     EXPECT_EQ(r.status, 0);
     const std::string expected =
-        "c \033[33mBenchmark Information\033[0m\n"
+        "c Benchmark Information\n"
         "c Number of variables: 2\n"
         "c Number of clauses: 3\n"
         "c Number of literals: 4\n"
         "c Integer mode \n"
         "c\n"
-        "c \033[1m\033[35mPreprocessing \033[0m\n"
+        "c Preprocessing \n"
         "c Variables: 2 -> 2\n"
         "c Clauses: 3 -> 1\n"
         "c Projected variables: 2 -> 2\n"

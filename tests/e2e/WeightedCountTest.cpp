@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "cli/RunProgram.h"
+#include "core/CountTypes.h"
+#include "io/TempFiles.h"
 
 using namespace pmc_test;
 
@@ -83,4 +85,29 @@ TEST(WeightedCount, LargeWeightsOfAFreeVariableAddExactly) {
     // 3 × 2 × 1e308 has 309 digits before the point, in both modes.
     EXPECT_EQ(solutionLine(runPmcount({cnf, "-wFile=" + kData + "big-1e308.w"}).out).size(), 2u + 309u);
     EXPECT_EQ(solutionLine(runPmcount({cnf, "-wFile=" + kData + "big-1e308-float.w"}).out).size(), 2u + 309u + 7u);
+}
+
+// A header that declares far more variables than the clauses use: the free
+// ones multiply the count by the sums of their weights, as a long product
+// (once built one factor at a time, in a time quadratic in their number).
+// Weights of every kind among them: 0, negative, larger than 1.
+TEST(WeightedCount, ManyFreeVariablesMultiplyExactly) {
+    const int n = 200000;
+    const std::string cnf = writeFile("many-free.cnf", "p cnf " + std::to_string(n) + " 1\n1 2 0\n");
+    const std::string w = writeFile("many-free.w", "3 2\n-3 1\n4 5\n-4 -1\n5 7\n-5 0\n6 -2\n-6 -2\n");
+    pmc::IntegerCount unweighted = 3;
+    unweighted <<= n - 2;
+    pmc::IntegerCount weighted = 3 * 3 * 4 * 7 * -4;
+    weighted <<= n - 6;
+    for (const auto& config : {std::vector<std::string>{}, std::vector<std::string>{"-pre"}}) {
+        std::vector<std::string> plain = {cnf}, withWeights = {cnf, "-wFile=" + w};
+        plain.insert(plain.end(), config.begin(), config.end());
+        withWeights.insert(withWeights.end(), config.begin(), config.end());
+        Outcome r = runPmcount(plain);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(solutionLine(r.out), "s " + unweighted.str());
+        r = runPmcount(withWeights);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(solutionLine(r.out), "s " + weighted.str());
+    }
 }

@@ -20,7 +20,7 @@ std::string masked(const std::string& out) {
 }
 
 std::string benchmark(int vars, int clauses, int literals, const std::string& weightFile = "") {
-    std::string s = "c \033[33mBenchmark Information\033[0m\n";
+    std::string s = "c Benchmark Information\n";
     s += "c Number of variables: " + std::to_string(vars) + "\n";
     s += "c Number of clauses: " + std::to_string(clauses) + "\n";
     s += "c Number of literals: " + std::to_string(literals) + "\n";
@@ -30,12 +30,12 @@ std::string benchmark(int vars, int clauses, int literals, const std::string& we
 }
 
 std::string statistics(int mcCalls, int mcAnd, int decisions, int calls, int andNodes, int unsat, int hits) {
-    std::string s = "c\nc \033[1m\033[31mStatistics \033[0m\nc \033[33mModel Counter Information\033[0m\n";
+    std::string s = "c\nc Statistics \nc Model Counter Information\n";
     s += "c Number of recursive calls: " + std::to_string(mcCalls) + "\n";
     s += "c Number of decomposable AND nodes: " + std::to_string(mcAnd) + "\n";
     s += "c Number of decision nodes: " + std::to_string(decisions) + "\n";
     s += "c \n";
-    s += "c \033[1m\033[34mProjected Model Counter Information\033[0m\n";
+    s += "c Projected Model Counter Information\n";
     s += "c Number of recursive calls: " + std::to_string(calls) + "\n";
     s += "c Number of decomposable AND nodes: " + std::to_string(andNodes) + "\n";
     s += "c Number of UNSAT subproblems: " + std::to_string(unsat) + "\n";

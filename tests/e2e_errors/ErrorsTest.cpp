@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "common/Sanitizer.h"
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <random>
@@ -114,11 +116,14 @@ TEST(Errors, UnreadableAndMalformedInputs) {
          0},
         {"truncated gzip", {truncated}, {{3, Err, "PARSE ERROR! " + truncated + ": read error: ", true}}, 0},
         {"gzip header, then noise", {corrupt}, {{3, Err, "PARSE ERROR! " + corrupt + ": read error: ", true}}, 0},
-        {"random bytes", {noise}, {{3, Err, "PARSE ERROR! Unexpected char: #\n", false}}, 0},
-        {"random bytes, gzip-compressed", {gzNoise}, {{3, Err, "PARSE ERROR! Unexpected char: #\n", false}}, 0},
+        {"random bytes", {noise}, {{3, Err, "PARSE ERROR! Unexpected char: '#' at " + noise + ", line 1 (expected the \"p cnf\" header).\n", false}}, 0},
+        {"random bytes, gzip-compressed",
+         {gzNoise},
+         {{3, Err, "PARSE ERROR! Unexpected char: '#' at " + gzNoise + ", line 1 (expected the \"p cnf\" header).\n", false}},
+         0},
         {"header of 2^31 variables",
          {hugeHeader},
-         {{3, Err, "PARSE ERROR! " + hugeHeader + ": number 2147483648 does not fit in 32 bits.\n", false}},
+         {{3, Err, "PARSE ERROR! " + hugeHeader + ", line 1: number 2147483648 does not fit in 32 bits.\n", false}},
          0},
         {"weight file is a directory",
          {cnf, "-wFile=" + dir},
@@ -199,6 +204,127 @@ TEST(Errors, InputsThatMustNotBeMisread) {
         {"real option NaN (gc)", {cnf, "-gc-frac=nan"}, {{1, Err, "ERROR! value <nan> is not a number for option \"gc-frac\".\n", false}}, 0},
     };
     for (const Case& c : cases) expectEnding(c);
+}
+
+// Careless and hostile inputs that were once counted as another formula,
+// refused without naming the place, or allowed to take the machine: each
+// ends with its status and one message naming the file and the line.
+TEST(Errors, CarelessAndHostileInputs) {
+    const std::string header = "the header must be one line \"p cnf VARIABLES CLAUSES\" with exactly two numbers.\n";
+    const std::string noClauseCount = writeFile("no-count.cnf", "p cnf 3\n2 1 -2 0\n2 3 -1 0\n");
+    const std::string extraZero = writeFile("extra-zero.cnf", "p cnf 3 3 0\n1 2 0\n1 3 0\n2 3 0\n");
+    const std::string splitHeader = writeFile("split.cnf", "c a\np cnf 3\n1\n1 2 0\n");
+    const std::string wordAfter = writeFile("word-after.cnf", "p cnf 3 1 clauses\n1 2 0\n");
+    const std::string twoBlanks = writeFile("two-blanks.cnf", "c a\nc b\np  cnf 3 1\n1 0\n");
+    const std::string trailer = writeFile("trailer.cnf", "p cnf 2 1\n1 2 0\n%\n0\n");
+    const std::string controlByte = writeFile("control.cnf", "p cnf 2 1\n1 \x01 0\n");
+    const std::string open = writeFile("open.cnf", "p cnf 2 1\n1 2");
+    const std::string beyond = writeFile("beyond.cnf", "p cnf 2 1\n\n1 3 0\n");
+    const std::string early = writeFile("early.cnf", "c x\n1 2 0\np cnf 2 1\n");
+    const std::string tooLong = writeFile("too-long.cnf", "p cnf 2 1\n1 99999999999 0\n");
+    const std::string tiny = writeFile("tiny.cnf", "p cnf 100000000 1\n1 2 0\n");
+    const std::string widest = writeFile("widest.cnf", "p cnf 1073741823 1\n1 2 0\n");
+    const std::string cnf = writeFile("two.cnf", "p cnf 2 1\n1 2 0\n");
+    const std::string underflow = writeFile("underflow.w", "1 0.5\n-1 1e-400\n");
+    const std::string subnormal = writeFile("subnormal.w", "2 1e-310\n");
+    const char* memory = "ERROR! Out of memory: ";
+    const char* near0 = " is too close to 0 to be represented (smallest magnitude: 2.2250738585072014e-308).\n";
+
+    std::vector<Case> cases = {
+        {"header without its clause count", {noClauseCount}, {{3, Err, "PARSE ERROR! " + noClauseCount + ", line 1: " + header, false}}, 0},
+        {"header with a third number", {extraZero}, {{3, Err, "PARSE ERROR! " + extraZero + ", line 1: " + header, false}}, 0},
+        {"header split over two lines", {splitHeader}, {{3, Err, "PARSE ERROR! " + splitHeader + ", line 2: " + header, false}}, 0},
+        {"header followed by a word", {wordAfter}, {{3, Err, "PARSE ERROR! " + wordAfter + ", line 1: " + header, false}}, 0},
+        {"two blanks between p and cnf",
+         {twoBlanks},
+         {{3, Err, "PARSE ERROR! Unexpected char: ' ' at " + twoBlanks + ", line 3 (expected \"p cnf\").\n", false}},
+         0},
+        {"a % trailer line",
+         {trailer},
+         {{3, Err, "PARSE ERROR! Unexpected char: '%' at " + trailer + ", line 3 (expected a literal or the 0 that ends the clause).\n", false}},
+         0},
+        {"a control byte inside a clause",
+         {controlByte},
+         {{3, Err, "PARSE ERROR! Unexpected char: '\\x01' at " + controlByte + ", line 2 (expected a literal or the 0 that ends the clause).\n", false}},
+         0},
+        {"a clause still open at the end of the file",
+         {open},
+         {{3, Err, "PARSE ERROR! Unexpected end of file at " + open + ", line 2 (expected a literal or the 0 that ends the clause).\n", false}},
+         0},
+        {"a literal beyond the header",
+         {beyond},
+         {{3, Err, "PARSE ERROR! " + beyond + ", line 3: literal 3 is beyond the 2 variables of the header.\n", false}},
+         0},
+        {"a clause before the header",
+         {early},
+         {{3, Err, "PARSE ERROR! " + early + ", line 2: value 1 before the \"p cnf\" header.\n", false}},
+         0},
+        {"a literal beyond 32 bits",
+         {tooLong},
+         {{3, Err, "PARSE ERROR! " + tooLong + ", line 2: number 99999999999 does not fit in 32 bits.\n", false}},
+         0},
+        {"2^30-1 variables in 24 bytes",
+         {widest},
+         {{20, Err, memory + widest + " announces 1073741823 variables (line 1), which need about 491519 MB; ", true}},
+         0},
+        {"a weight that underflows to 0",
+         {cnf, "-wFile=" + underflow},
+         {{13, Err, "ERROR! " + underflow + ": weight 1e-400 of literal -1" + near0, false}},
+         0},
+        {"a subnormal weight",
+         {cnf, "-wFile=" + subnormal},
+         {{13, Err, "ERROR! " + subnormal + ": weight 1e-310 of literal 2" + near0, false}},
+         0},
+        {"a partitioning heuristic in lower case",
+         {cnf, "-pv=no"},
+         {{1, Err, "ERROR! value <no> is not one of NO, YES for option \"pv\".\n", false}},
+         0},
+    };
+#ifndef PMC_ASAN
+    // Under a cap of 4 GB the 23-byte file needs 45776 MB by the declared
+    // count alone: refused at once, before any table is made.
+    cases.push_back({"10^8 variables in 23 bytes",
+                     {tiny},
+                     {{20, Err, memory + tiny + " announces 100000000 variables (line 1), which need about 45776 MB; 4096 MB are available.\n", false}},
+                     4096L << 20});
+#endif
+    for (const Case& c : cases) expectEnding(c);
+}
+
+// Output that cannot be written ends with its own status and a message,
+// never with status 0 and the result lost, nor with a death by SIGPIPE.
+TEST(Errors, OutputThatCannotBeWritten) {
+    const std::string cnf = writeFile("out.cnf", "p cnf 2 1\n1 2 0\n");
+    struct Sink {
+        const char* what;
+        void (*redirect)();
+        const char* reason;
+    } sinks[] = {
+        {"a full device", [] { dup2(::open("/dev/full", O_WRONLY), 1); }, "No space left on device"},
+        {"a closed standard output", [] { close(1); }, "Bad file descriptor"},
+        {"a pipe whose reader has gone",
+         [] {
+             int p[2];
+             if (pipe(p) != 0) _exit(99);
+             close(p[0]);
+             dup2(p[1], 1);
+         },
+         "Broken pipe"},
+    };
+    for (const Sink& sink : sinks) {
+        std::vector<std::string> all = {PMCOUNT_BIN, cnf};
+        std::vector<char*> argv;
+        for (std::string& a : all) argv.push_back(&a[0]);
+        argv.push_back(nullptr);
+        Outcome r = runCaptured([&] {
+            sink.redirect();
+            execv(argv[0], argv.data());
+            _exit(127);
+        });
+        EXPECT_EQ(r.status, 4) << sink.what << "\n" << r.err;
+        EXPECT_EQ(r.err, std::string("ERROR! Cannot write the result to standard output: ") + sink.reason + "\n")
+            << sink.what;
+    }
 }
 
 // A competition-format file given to pmcount itself: its projection and

@@ -162,30 +162,36 @@ TEST(Dimacs, RejectedInputsEndWithStatusThree) {
         const char* err;  // message on standard error; %s is the path
     };
     const Case cases[] = {
-        {"p  cnf 1 1\n1 0\n", "PARSE ERROR! Unexpected char:  \n", nullptr},
-        {"p cnx 1 1\n1 0\n", "PARSE ERROR! Unexpected char: x\n", nullptr},
-        {"p", "PARSE ERROR! Unexpected char: \xff\n", nullptr},
-        {"p cnf 2 1\n1 2 0\n%\n0\n", nullptr, "PARSE ERROR! Unexpected char: %\n"},
-        {"p cnf 2 1\n1 2", nullptr, "PARSE ERROR! Unexpected char: \xff\n"},
-        {"p cnf 2 1\n1 -", nullptr, "PARSE ERROR! Unexpected char: \xff\n"},
-        {"p cnf 2 1\n1 c 0\n", nullptr, "PARSE ERROR! Unexpected char: c\n"},
-        {"p cnf 2 1\n1 --2 0\n", nullptr, "PARSE ERROR! Unexpected char: -\n"},
-        {"p cnf x 1\n", nullptr, "PARSE ERROR! Unexpected char: x\n"},
-        {"p cnf 2 1\n1 -3 0\n", nullptr, "PARSE ERROR! %s: literal -3 is beyond the 2 variables of the header.\n"},
-        {"p cnf 0 1\n1 0\n", nullptr, "PARSE ERROR! %s: literal 1 is beyond the 0 variables of the header.\n"},
-        {"1 2 0\np cnf 2 1\n", nullptr, "PARSE ERROR! %s: value 1 before the \"p cnf\" header.\n"},
-        {"0\n", nullptr, "PARSE ERROR! %s: value 0 before the \"p cnf\" header.\n"},
-        {"p cnf 2 1\n1 4294967297 0\n", nullptr, "PARSE ERROR! %s: number 4294967297 does not fit in 32 bits.\n"},
-        {"p cnf 2 1\n-2147483648 0\n", nullptr, "PARSE ERROR! %s: number -2147483648 does not fit in 32 bits.\n"},
-        {"p cnf 99999999999 1\n", nullptr, "PARSE ERROR! %s: number 99999999999 does not fit in 32 bits.\n"},
-        {"p cnf -3 1\n", nullptr, "PARSE ERROR! %s: negative variable count -3 in the \"p cnf\" header.\n"},
-        {"p cnf 3 -1\n", nullptr, "PARSE ERROR! %s: negative clause count -1 in the \"p cnf\" header.\n"},
+        {"p  cnf 1 1\n1 0\n", nullptr, "PARSE ERROR! Unexpected char: ' ' at %s, line 1 (expected \"p cnf\").\n"},
+        {"c x\np cnx 1 1\n1 0\n", nullptr, "PARSE ERROR! Unexpected char: 'x' at %s, line 2 (expected \"p cnf\").\n"},
+        {"p", nullptr, "PARSE ERROR! Unexpected end of file at %s, line 1 (expected \"p cnf\").\n"},
+        {"p cnf 2 1\n1 2 0\n%\n0\n", nullptr, "PARSE ERROR! Unexpected char: '%' at %s, line 3 (expected a literal or the 0 that ends the clause).\n"},
+        {"p cnf 2 1\n1 2", nullptr, "PARSE ERROR! Unexpected end of file at %s, line 2 (expected a literal or the 0 that ends the clause).\n"},
+        {"p cnf 2 1\n1 -", nullptr, "PARSE ERROR! Unexpected end of file at %s, line 2 (expected a literal or the 0 that ends the clause).\n"},
+        {"p cnf 2 1\n1 c 0\n", nullptr, "PARSE ERROR! Unexpected char: 'c' at %s, line 2 (expected a literal or the 0 that ends the clause).\n"},
+        {"p cnf 2 1\n1 --2 0\n", nullptr, "PARSE ERROR! Unexpected char: '-' at %s, line 2 (expected a literal or the 0 that ends the clause).\n"},
+        {"p cnf 2 1\n\xff 0\n", nullptr, "PARSE ERROR! Unexpected char: '\\xff' at %s, line 2 (expected a literal or the 0 that ends the clause).\n"},
+        {"p cnf x 1\n", nullptr, "PARSE ERROR! %s, line 1: the header must be one line \"p cnf VARIABLES CLAUSES\" with exactly two numbers.\n"},
+        {"p cnf 3\n1 2 0\n", nullptr, "PARSE ERROR! %s, line 1: the header must be one line \"p cnf VARIABLES CLAUSES\" with exactly two numbers.\n"},
+        {"p cnf 3 1 0\n1 2 0\n", nullptr, "PARSE ERROR! %s, line 1: the header must be one line \"p cnf VARIABLES CLAUSES\" with exactly two numbers.\n"},
+        {"p cnf 3 1x\n1 2 0\n", nullptr, "PARSE ERROR! %s, line 1: the header must be one line \"p cnf VARIABLES CLAUSES\" with exactly two numbers.\n"},
+        {"p cnf3 1\n1 2 0\n", nullptr, "PARSE ERROR! %s, line 1: the header must be one line \"p cnf VARIABLES CLAUSES\" with exactly two numbers.\n"},
+        {"p cnf - 1\n", nullptr, "PARSE ERROR! Unexpected char: ' ' at %s, line 1 (expected a count of the header).\n"},
+        {"p cnf 2 1\n1 -3 0\n", nullptr, "PARSE ERROR! %s, line 2: literal -3 is beyond the 2 variables of the header.\n"},
+        {"p cnf 0 1\n1 0\n", nullptr, "PARSE ERROR! %s, line 2: literal 1 is beyond the 0 variables of the header.\n"},
+        {"1 2 0\np cnf 2 1\n", nullptr, "PARSE ERROR! %s, line 1: value 1 before the \"p cnf\" header.\n"},
+        {"0\n", nullptr, "PARSE ERROR! %s, line 1: value 0 before the \"p cnf\" header.\n"},
+        {"p cnf 2 1\n1 4294967297 0\n", nullptr, "PARSE ERROR! %s, line 2: number 4294967297 does not fit in 32 bits.\n"},
+        {"p cnf 2 1\n-2147483648 0\n", nullptr, "PARSE ERROR! %s, line 2: number -2147483648 does not fit in 32 bits.\n"},
+        {"p cnf 99999999999 1\n", nullptr, "PARSE ERROR! %s, line 1: number 99999999999 does not fit in 32 bits.\n"},
+        {"p cnf -3 1\n", nullptr, "PARSE ERROR! %s, line 1: negative variable count -3 in the \"p cnf\" header.\n"},
+        {"p cnf 3 -1\n", nullptr, "PARSE ERROR! %s, line 1: negative clause count -1 in the \"p cnf\" header.\n"},
         {"p cnf 2147483647 0\n", nullptr,
-         "PARSE ERROR! %s: too large variable count 2147483647 in the \"p cnf\" header.\n"},
+         "PARSE ERROR! %s, line 1: too large variable count 2147483647 in the \"p cnf\" header.\n"},
         {"p cnf 1073741824 0\n", nullptr,
-         "PARSE ERROR! %s: too large variable count 1073741824 in the \"p cnf\" header.\n"},
+         "PARSE ERROR! %s, line 1: too large variable count 1073741824 in the \"p cnf\" header.\n"},
         {"p cnf 5 2\n1 -5 0\np cnf 4 2\n2 0\n", nullptr,
-         "PARSE ERROR! %s: header of 4 variables after a clause on variable 5.\n"},
+         "PARSE ERROR! %s, line 3: header of 4 variables after a clause on variable 5.\n"},
         // No formula at all: not a formula without variables.
         {"", nullptr, "PARSE ERROR! %s: no \"p cnf\" header.\n"},
         {"\n\r\n\t", nullptr, "PARSE ERROR! %s: no \"p cnf\" header.\n"},
@@ -206,11 +212,22 @@ TEST(Dimacs, RejectedInputsEndWithStatusThree) {
     }
 }
 
-TEST(Dimacs, LargestVariableCountIsAccepted) {
-    // The header alone allocates nothing per variable.
+TEST(Dimacs, DeclaredVariablesAreBoundedByTheMemory) {
+    // The largest count the literal codes allow passes the syntax, and is
+    // refused for the memory its variables would take (about 480 bytes
+    // each), before any table is made.
+    std::string path = writeFile("maxvar.cnf", "p cnf 1073741823 1\n-1073741823 0\n");
+    Captured r = parseInChild(path);
+    EXPECT_EQ(r.status, 20);
+    EXPECT_EQ(r.err.rfind("ERROR! Out of memory: " + path + " announces 1073741823 variables (line 1), which need about "
+                          "491519 MB; ",
+                          0),
+              0u)
+        << r.err;
+    // A count the memory allows is read, and no table is made for it yet.
     Clauses c;
-    EXPECT_EQ(parseFile(writeFile("maxvar.cnf", "p cnf 1073741823 1\n-1073741823 0\n"), c), maxHeaderVariables);
-    EXPECT_EQ(c, (Clauses{{-1073741823}}));
+    EXPECT_EQ(parseFile(writeFile("manyvar.cnf", "p cnf 1000000 1\n-1000000 0\n"), c), 1000000);
+    EXPECT_EQ(c, (Clauses{{-1000000}}));
 }
 
 TEST(Dimacs, ReadErrorsAreNotTakenForTheEndOfTheFile) {

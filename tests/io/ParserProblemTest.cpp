@@ -24,7 +24,7 @@ TEST(ParserProblem, BenchmarkBlockAndDefaultWeights) {
     });
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out,
-              "c \033[33mBenchmark Information\033[0m\n"
+              "c Benchmark Information\n"
               "c Number of variables: 3\n"
               "c Number of clauses: 2\n"
               "c Number of literals: 5\n"

@@ -263,7 +263,6 @@ TEST_F(Options, RejectedArgumentsEndWithStatusOne) {
     const Case cases[] = {
         {"-optCache=0", "ERROR! Unknown flag \"optCache=0\". Use '--help' for help.\n"},
         {"--vh=VSIDS", "ERROR! Unknown flag \"-vh=VSIDS\". Use '--help' for help.\n"},
-        {"-", "ERROR! Unknown flag \"\". Use '--help' for help.\n"},
         {"-no-vh", "ERROR! Unknown flag \"no-vh\". Use '--help' for help.\n"},
         {"-rp=1", "ERROR! Unknown flag \"rp=1\". Use '--help' for help.\n"},
         {"-optCaches", "ERROR! Unknown flag \"optCaches\". Use '--help' for help.\n"},

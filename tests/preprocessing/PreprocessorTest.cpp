@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <boost/multiprecision/gmp.hpp>
+#include <cfloat>
+#include <cmath>
 #include <random>
 
 #include "common/RandomFormula.h"
@@ -72,6 +74,15 @@ TEST(Preprocessor, EachStepKeepsTheWeightedProjectedCount) {
          1, 0, 0, 3},
         {"equivalent projected variables whose weight products would round stay apart",
          make(2, {{-1, 2}, {1, -2}}, {1, 2}, {0.1, 0.3, 0.7, 0.9}), 2, 2, 2, 0, 0, 0},
+        // 1e-200 * 1e-200 underflows to 0, and a product near the subnormal
+        // range loses bits that the exactness test cannot see: merged, the
+        // count would be 0 or rounded.
+        {"equivalent projected variables whose weight product underflows stay apart",
+         make(2, {{-1, 2}, {1, -2}}, {1, 2}, {1e-200, 0, 1e-200, 0}), 2, 2, 2, 0, 0, 0},
+        {"equivalent projected variables whose weight product is inexact near the subnormal range stay apart",
+         make(2, {{-1, 2}, {1, -2}}, {1, 2},
+              {std::ldexp(1 + DBL_EPSILON, -510), 1, std::ldexp(1 + DBL_EPSILON, -510), 1}),
+         2, 2, 2, 0, 0, 0},
         {"a hidden variable equivalent to a projected one is substituted",
          make(3, {{-1, 3}, {1, -3}, {3, 2}}, {1, 2}, {2, 3, 5, 7, 11, 13}), 2, 1, 2, 0, 1, 0},
         {"a projected variable in no clause keeps its free factor",
@@ -140,4 +151,14 @@ TEST(Preprocessor, RandomFormulasKeepTheirExactCount) {
     EXPECT_GT(merging, 20);
     EXPECT_GT(defining, 25);
     EXPECT_GT(eliminating, 200);
+}
+
+// The engine's options are set by name; a library whose names or ranges
+// differ must be refused, not run with a step left on that must be off.
+TEST(Preprocessor, EngineOptionsAreCheckedByName) {
+    EXPECT_EQ(firstRefusedEngineOption(), nullptr) << "this SAT library lacks an option preprocessing relies on";
+    const EngineOption unknown[] = {{"quiet", 1}, {"nosuchoption", 0}};
+    EXPECT_STREQ(firstRefusedEngineOption(unknown, 2), "nosuchoption");
+    const EngineOption outOfRange[] = {{"verbose", 1000}};
+    EXPECT_STREQ(firstRefusedEngineOption(outOfRange, 1), "verbose");
 }
