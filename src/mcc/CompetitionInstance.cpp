@@ -22,86 +22,94 @@ struct WeightSetting {
     long line;
 };
 
-struct VariableMention {
-    int var;
+// The projected variables of one "show" or "ind" line: projected_[begin]
+// up to the next line's begin.
+struct ProjectionLine {
+    size_t begin;
     long line;
 };
 
-void splitTokens(const std::string& line, std::vector<std::string>& tokens) {
-    tokens.clear();
-    size_t i = 0, n = line.size();
-    for (;;) {
-        while (i < n && (line[i] == ' ' || (line[i] >= '\t' && line[i] <= '\r'))) i++;
-        if (i == n) return;
-        size_t start = i;
-        while (i < n && !(line[i] == ' ' || (line[i] >= '\t' && line[i] <= '\r'))) i++;
-        tokens.emplace_back(line, start, i - start);
-    }
-}
+// Numbers in annotations are read as words of at most this many bytes, so
+// that a line of digits is not stored whole; a longer word is refused as a
+// number (no int needs that many digits, leading zeros aside).
+const size_t kMaxNumber = 32;
 
-// A whole token of optional minus sign and decimal digits that fits an int.
-bool parseInteger(const std::string& token, long& out) {
-    size_t i = token[0] == '-' ? 1 : 0;
-    if (i == token.size()) return false;
+// A whole word of optional minus sign and decimal digits that fits an int.
+bool parseInteger(const std::string& word, long& out) {
+    if (word.empty() || word.size() > kMaxNumber) return false;
+    size_t i = word[0] == '-' ? 1 : 0;
+    if (i == word.size()) return false;
     long v = 0;
-    for (; i < token.size(); i++) {
-        if (token[i] < '0' || token[i] > '9') return false;
-        v = v * 10 + (token[i] - '0');
+    for (; i < word.size(); i++) {
+        if (word[i] < '0' || word[i] > '9') return false;
+        v = v * 10 + (word[i] - '0');
         if (v > INT_MAX) return false;
     }
-    out = token[0] == '-' ? -v : v;
+    out = word[0] == '-' ? -v : v;
     return true;
+}
+
+// WORD for a message; a word cut by LineSource::nextWord is marked as such.
+std::string quoted(const std::string& word) {
+    return "'" + (word.size() > kMaxNumber ? word.substr(0, kMaxNumber) + "..." : word) + "'";
 }
 
 class AnnotationReader {
 public:
-    explicit AnnotationReader(const std::string& path) : path_(path) {}
+    explicit AnnotationReader(LineSource& in) : in_(in) {}
 
     CompetitionInstance read();
 
 private:
     [[noreturn]] void fail(long line, const std::string& what) const {
-        std::string where = line > 0 ? path_ + ":" + std::to_string(line) : path_;
+        std::string where = line > 0 ? in_.name() + ":" + std::to_string(line) : in_.name();
         throw McError(MCC_EXIT_BAD_INPUT, where + ": " + what);
     }
 
-    void readHeader(const std::vector<std::string>& t, long line);
-    void readProjection(const std::vector<std::string>& t, size_t first, const char* kind, long line);
-    void readLiteralWeight(const std::vector<std::string>& t, long line);
-    void readVariableWeight(const std::vector<std::string>& t, long line);
+    // Each reads the rest of its line, after the words that name its kind.
+    void readHeader(long line);
+    void readProjection(const char* kind, long line);
+    void readLiteralWeight(long line);
+    void readVariableWeight(long line);
     void checkRange(int var, long line, const char* what) const;
     void setWeight(int lit, const DecimalWeight& w, const std::string& text, long line);
     CompetitionInstance resolve();
 
-    std::string path_;
+    LineSource& in_;
     bool haveHeader_ = false;
     long nbVars_ = 0;
     bool hasProjection_ = false;
-    std::vector<VariableMention> projected_;
+    std::vector<int> projected_;
+    std::vector<ProjectionLine> projectionLines_;
     std::vector<WeightSetting> settings_;
 };
 
-void AnnotationReader::readHeader(const std::vector<std::string>& t, long line) {
-    long vars = 0, clauses = 0;
-    if (t.size() != 4 || t[1] != "cnf" || !parseInteger(t[2], vars) || !parseInteger(t[3], clauses) || vars < 0 ||
-        clauses < 0)
+// p cnf VARIABLES CLAUSES, nothing more on the line.
+void AnnotationReader::readHeader(long line) {
+    std::string format, vars, clauses, extra;
+    long nv = 0, nc = 0;
+    if (!in_.nextWord(format, 3) || format != "cnf" || !in_.nextWord(vars, kMaxNumber) ||
+        !in_.nextWord(clauses, kMaxNumber) || in_.nextWord(extra, 0) || !parseInteger(vars, nv) ||
+        !parseInteger(clauses, nc) || nv < 0 || nc < 0)
         fail(line, "malformed header (expected 'p cnf VARIABLES CLAUSES')");
     // A later header replaces an earlier one, as in pmcount's own reader.
     haveHeader_ = true;
-    nbVars_ = vars;
+    nbVars_ = nv;
 }
 
-void AnnotationReader::readProjection(const std::vector<std::string>& t, size_t first, const char* kind, long line) {
+void AnnotationReader::readProjection(const char* kind, long line) {
     hasProjection_ = true;
-    for (size_t i = first; i < t.size(); i++) {
+    projectionLines_.push_back({projected_.size(), line});
+    std::string word;
+    while (in_.nextWord(word, kMaxNumber)) {
         long v = 0;
-        if (!parseInteger(t[i], v) || v < 0)
-            fail(line, std::string("'") + kind + "' entry '" + t[i] + "' is not a variable number");
+        if (!parseInteger(word, v) || v < 0)
+            fail(line, std::string("'") + kind + "' entry " + quoted(word) + " is not a variable number");
         if (v == 0) {
-            if (i + 1 != t.size()) fail(line, std::string("text after the closing 0 of a '") + kind + "' line");
+            if (in_.nextWord(word, 0)) fail(line, std::string("text after the closing 0 of a '") + kind + "' line");
             return;
         }
-        projected_.push_back({static_cast<int>(v), line});
+        projected_.push_back(static_cast<int>(v));
     }
     fail(line, std::string("'") + kind + "' line without its closing 0");
 }
@@ -111,39 +119,45 @@ void AnnotationReader::setWeight(int lit, const DecimalWeight& w, const std::str
 }
 
 // c p weight LIT W [0]
-void AnnotationReader::readLiteralWeight(const std::vector<std::string>& t, long line) {
-    if (t.size() < 5 || t.size() > 6) fail(line, "'c p weight' line must read 'c p weight LITERAL WEIGHT 0'");
-    long lit = 0;
-    if (!parseInteger(t[3], lit)) fail(line, "weight literal '" + t[3] + "' is not an integer");
-    if (lit == 0) fail(line, "literal 0 in a weight line");
+void AnnotationReader::readLiteralWeight(long line) {
+    std::string lit, weight, zero, extra;
+    bool complete = in_.nextWord(lit, kMaxNumber) && in_.nextWord(weight);
+    if (!complete || (in_.nextWord(zero, kMaxNumber) && in_.nextWord(extra, 0)))
+        fail(line, "'c p weight' line must read 'c p weight LITERAL WEIGHT 0'");
+    long l = 0;
+    if (!parseInteger(lit, l)) fail(line, "weight literal " + quoted(lit) + " is not an integer");
+    if (l == 0) fail(line, "literal 0 in a weight line");
     DecimalWeight w;
-    if (!DecimalWeight::parse(t[4], w)) fail(line, "weight '" + t[4] + "' is not a number");
-    if (t.size() == 6 && t[5] != "0") fail(line, "'c p weight' line ends with '" + t[5] + "' instead of 0");
-    setWeight(static_cast<int>(lit), w, t[4], line);
+    if (!DecimalWeight::parse(weight, w)) fail(line, "weight '" + weight + "' is not a number");
+    if (!zero.empty() && zero != "0") fail(line, "'c p weight' line ends with " + quoted(zero) + " instead of 0");
+    setWeight(static_cast<int>(l), w, weight, line);
 }
 
 // w V W [0]: W and 1 - W on the two literals of V; -1 means unweighted.
-void AnnotationReader::readVariableWeight(const std::vector<std::string>& t, long line) {
-    if (t.size() < 3 || t.size() > 4) fail(line, "'w' line must read 'w VARIABLE WEIGHT'");
+void AnnotationReader::readVariableWeight(long line) {
+    std::string var, weight, zero, extra;
+    bool complete = in_.nextWord(var, kMaxNumber) && in_.nextWord(weight);
+    if (!complete || (in_.nextWord(zero, kMaxNumber) && in_.nextWord(extra, 0)))
+        fail(line, "'w' line must read 'w VARIABLE WEIGHT'");
     long v = 0;
-    if (!parseInteger(t[1], v)) fail(line, "weight variable '" + t[1] + "' is not an integer");
+    if (!parseInteger(var, v)) fail(line, "weight variable " + quoted(var) + " is not an integer");
     if (v == 0) fail(line, "literal 0 in a weight line");
-    if (v < 0) fail(line, "'w' line names the negative literal " + t[1] + " instead of a variable");
+    if (v < 0) fail(line, "'w' line names the negative literal " + var + " instead of a variable");
     DecimalWeight w;
-    if (!DecimalWeight::parse(t[2], w)) fail(line, "weight '" + t[2] + "' is not a number");
-    if (t.size() == 4 && t[3] != "0") fail(line, "'w' line ends with '" + t[3] + "' instead of 0");
-    int var = static_cast<int>(v);
+    if (!DecimalWeight::parse(weight, w)) fail(line, "weight '" + weight + "' is not a number");
+    if (!zero.empty() && zero != "0") fail(line, "'w' line ends with " + quoted(zero) + " instead of 0");
+    int x = static_cast<int>(v);
     if (w.isMinusOne()) {
         DecimalWeight one;
         DecimalWeight::parse("1", one);
-        setWeight(var, one, "1", line);
-        setWeight(-var, one, "1", line);
+        setWeight(x, one, "1", line);
+        setWeight(-x, one, "1", line);
         return;
     }
-    if (!w.betweenZeroAndOne()) fail(line, "'w' weight " + t[2] + " is neither in [0, 1] nor -1");
+    if (!w.betweenZeroAndOne()) fail(line, "'w' weight " + weight + " is neither in [0, 1] nor -1");
     DecimalWeight c = w.complement();
-    setWeight(var, w, t[2], line);
-    setWeight(-var, c, "1-" + t[2], line);
+    setWeight(x, w, weight, line);
+    setWeight(-x, c, "1-" + weight, line);
 }
 
 void AnnotationReader::checkRange(int var, long line, const char* what) const {
@@ -159,10 +173,12 @@ CompetitionInstance AnnotationReader::resolve() {
     out.hasProjection = hasProjection_;
     out.hasWeightLines = !settings_.empty();
 
-    for (const VariableMention& m : projected_) {
-        checkRange(m.var, m.line, "projected variable");
-        out.projected.push_back(m.var);
+    for (size_t i = 0; i < projectionLines_.size(); i++) {
+        size_t end = i + 1 < projectionLines_.size() ? projectionLines_[i + 1].begin : projected_.size();
+        for (size_t j = projectionLines_[i].begin; j < end; j++)
+            checkRange(projected_[j], projectionLines_[i].line, "projected variable");
     }
+    out.projected.swap(projected_);
     std::sort(out.projected.begin(), out.projected.end());
     out.projected.erase(std::unique(out.projected.begin(), out.projected.end()), out.projected.end());
 
@@ -205,28 +221,22 @@ CompetitionInstance AnnotationReader::resolve() {
 }
 
 CompetitionInstance AnnotationReader::read() {
-    LineSource in(path_);
-    std::string line;
-    std::vector<std::string> t;
-    while (in.next(line)) {
-        // Only lines whose first word is c, w or p matter; clause lines are
-        // left to pmcount. Checking the first byte avoids splitting them.
-        size_t i = line.find_first_not_of(" \t\r\v\f");
-        if (i == std::string::npos) continue;
-        char c = line[i];
-        if (c != 'c' && c != 'w' && c != 'p') continue;
-        splitTokens(line, t);
-        long n = in.lineNumber();
-        if (t[0] == "p") {
-            readHeader(t, n);
-        } else if (t[0] == "w") {
-            readVariableWeight(t, n);
-        } else if (t[0] == "c" && t.size() >= 2) {
-            if (t[1] == "ind") {
-                readProjection(t, 2, "c ind", n);
-            } else if (t[1] == "p" && t.size() >= 3) {
-                if (t[2] == "show") readProjection(t, 3, "c p show", n);
-                else if (t[2] == "weight") readLiteralWeight(t, n);
+    // A line is read on only while its first words can still make it the
+    // header or an annotation; keywords are read cut to their own length.
+    std::string first, second, third;
+    while (in_.nextLine()) {
+        if (!in_.nextWord(first, 1)) continue;
+        long n = in_.lineNumber();
+        if (first == "p") {
+            readHeader(n);
+        } else if (first == "w") {
+            readVariableWeight(n);
+        } else if (first == "c" && in_.nextWord(second, 3)) {
+            if (second == "ind") {
+                readProjection("c ind", n);
+            } else if (second == "p" && in_.nextWord(third, 6)) {
+                if (third == "show") readProjection("c p show", n);
+                else if (third == "weight") readLiteralWeight(n);
             }
         }
     }
@@ -235,6 +245,6 @@ CompetitionInstance AnnotationReader::read() {
 
 }  // namespace
 
-CompetitionInstance readCompetitionInstance(const std::string& path) { return AnnotationReader(path).read(); }
+CompetitionInstance readCompetitionInstance(LineSource& in) { return AnnotationReader(in).read(); }
 
 }  // namespace pmc

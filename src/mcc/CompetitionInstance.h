@@ -26,14 +26,18 @@ struct CompetitionInstance {
     bool hasWeightLines = false;
 };
 
-// Reads the annotations of a plain or gzip CNF file:
+class LineSource;
+
+// Reads the annotations of a plain or gzip CNF file from IN:
 //   c p show V1 V2 ... 0     projected variables (lines add up)
 //   c ind V1 V2 ... 0        the same, older spelling
 //   c p weight LIT W [0]     weight W for one literal
 //   w V W [0]                W for V, 1 - W for -V; W = -1 leaves V unweighted
 // A variable weighted on one literal only gets 1 - W on the other when
-// 0 < W < 1; any other one-sided weight is an error. Throws McError with a
-// message "FILE:LINE: problem" (or "FILE: problem") on bad input.
-CompetitionInstance readCompetitionInstance(const std::string& path);
+// 0 < W < 1; any other one-sided weight is an error. Only these lines and
+// the "p cnf VARIABLES CLAUSES" header are read whole; comments and clauses
+// are skipped unread. Throws McError with a message "NAME:LINE: problem" (or
+// "NAME: problem") on bad input.
+CompetitionInstance readCompetitionInstance(LineSource& in);
 
 }  // namespace pmc

@@ -3,6 +3,7 @@
 // of the CNF file itself. It turns them into pmcount's side files in a
 // private temporary directory and runs pmcount with -fpv/-wFile; pmcount's
 // output and exit status are passed through unchanged.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "mcc/CompetitionInstance.h"
+#include "mcc/LineSource.h"
 #include "mcc/McError.h"
 #include "mcc/PmcountRunner.h"
 #include "mcc/SideFiles.h"
@@ -79,6 +81,17 @@ CommandLine parseCommandLine(int argc, char** argv) {
     return cl;
 }
 
+CompetitionInstance readInstance(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw McError(MCC_EXIT_UNREADABLE, path + ": " + std::strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{fd};
+    LineSource lines(fd, path);
+    return readCompetitionInstance(lines);
+}
+
 int writeSideFiles(const CommandLine& cl, const CompetitionInstance& inst) {
     struct stat st;
     if (stat(cl.writeDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
@@ -135,7 +148,7 @@ int writeSideFiles(const CommandLine& cl, const CompetitionInstance& inst) {
 int main(int argc, char** argv) {
     try {
         CommandLine cl = parseCommandLine(argc, argv);
-        CompetitionInstance inst = readCompetitionInstance(cl.file);
+        CompetitionInstance inst = readInstance(cl.file);
         if (cl.write) return writeSideFiles(cl, inst);
         run(cl, inst);
     } catch (const McError& e) {

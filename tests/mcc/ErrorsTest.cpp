@@ -48,6 +48,11 @@ const BadInput kBadInputs[] = {
     {"p cnf 3 1\nw 1\n", 40, "{file}:2: 'w' line must read 'w VARIABLE WEIGHT'"},
     {"c p show 1 0\n1 2 0\n", 40, "{file}: no 'p cnf' header"},
     {"p cnf 3\n1 2 0\n", 40, "{file}:1: malformed header (expected 'p cnf VARIABLES CLAUSES')"},
+    {"p cnf 3 3 0\n1 2 0\n", 40, "{file}:1: malformed header (expected 'p cnf VARIABLES CLAUSES')"},
+    {"p cnf 3 -1\n1 2 0\n", 40, "{file}:1: malformed header (expected 'p cnf VARIABLES CLAUSES')"},
+    {"p\n1 2 0\n", 40, "{file}:1: malformed header (expected 'p cnf VARIABLES CLAUSES')"},
+    {"p cnf 3 1\nc p show 1 000000000000000000000000000000000000002 0\n", 40,
+     "{file}:2: 'c p show' entry '00000000000000000000000000000000...' is not a variable number"},
     {"p wcnf 3 1\n1 2 0\n", 40, "{file}:1: malformed header (expected 'p cnf VARIABLES CLAUSES')"},
 };
 
@@ -85,7 +90,7 @@ TEST(McErrors, UnreadableInput) {
     writeFile(dir / "cut.gz", gz.substr(0, gz.size() / 2));
     RunResult cut = runProgram({PMCOUNT_MCC_BIN, dir / "cut.gz", "--write", dir.path()});
     EXPECT_EQ(cut.exitCode(), 42) << cut.err;
-    EXPECT_EQ(cut.err.rfind("pmcount-mcc: " + (dir / "cut.gz") + ": read error", 0), 0u) << cut.err;
+    EXPECT_EQ(cut.err, "pmcount-mcc: " + (dir / "cut.gz") + ": read error: unexpected end of file\n");
     EXPECT_FALSE(fileExists(dir / "proj.txt"));
 }
 
