@@ -35,9 +35,11 @@ const char* kUsage =
     "The pmcount run is $PMCOUNT if set, else pmcount next to this program.\n"
     "\n"
     "Exit status: pmcount's own, or 40 bad annotations or header, 41 side files or\n"
-    "pmcount cannot be set up, 42 input file unreadable, 43 bad command line.\n";
+    "pmcount cannot be set up, or our output cannot be written, 42 input file\n"
+    "unreadable, 43 bad command line.\n";
 
 struct CommandLine {
+    bool help = false;
     std::string file;
     std::string writeDir;
     bool write = false;
@@ -52,8 +54,8 @@ CommandLine parseCommandLine(int argc, char** argv) {
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
-            std::exit(0);
+            cl.help = true;
+            return cl;
         } else if (a == "--write" || startsWith(a, "--write=")) {
             if (a == "--write") {
                 if (i + 1 == argc) throw McError(MCC_EXIT_USAGE, "--write needs a directory");
@@ -92,21 +94,37 @@ CompetitionInstance readInstance(const std::string& path) {
     return readCompetitionInstance(lines);
 }
 
-int writeSideFiles(const CommandLine& cl, const CompetitionInstance& inst) {
+// Writes TEXT to standard output at once, so that a failure is known with
+// its cause. Throws McError (MCC_EXIT_RUN) when it cannot be written whole.
+void writeStandardOutput(const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = write(STDOUT_FILENO, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            int err = n < 0 ? errno : ENOSPC;
+            throw McError(MCC_EXIT_RUN, std::string("cannot write to standard output: ") + std::strerror(err));
+        }
+        done += static_cast<size_t>(n);
+    }
+}
+
+void writeSideFiles(const CommandLine& cl, const CompetitionInstance& inst) {
     struct stat st;
     if (stat(cl.writeDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         throw McError(MCC_EXIT_RUN, cl.writeDir + " is not a directory");
+    std::string printed;
     if (needsProjectionFile(inst)) {
         std::string p = cl.writeDir + "/proj.txt";
         writeTextFile(p, projectionFileText(inst));
-        std::printf("-fpv=%s\n", p.c_str());
+        printed += "-fpv=" + p + "\n";
     }
     if (needsWeightFile(inst)) {
         std::string p = cl.writeDir + "/weights.txt";
         writeTextFile(p, weightFileText(inst));
-        std::printf("-wFile=%s\n", p.c_str());
+        printed += "-wFile=" + p + "\n";
     }
-    return std::fflush(stdout) == 0 ? 0 : MCC_EXIT_RUN;
+    writeStandardOutput(printed);
 }
 
 [[noreturn]] void run(const CommandLine& cl, const CompetitionInstance& inst) {
@@ -143,13 +161,30 @@ int writeSideFiles(const CommandLine& cl, const CompetitionInstance& inst) {
     exitLike(status);
 }
 
+// Standard descriptors that whoever started us left closed are taken by
+// /dev/null, opened for the other direction: the files opened later cannot
+// get their numbers (pmcount would take a side file for its standard output),
+// and reading or writing them still fails, as it would have.
+void reserveStandardDescriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; fd++)
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    reserveStandardDescriptors();
     try {
         CommandLine cl = parseCommandLine(argc, argv);
+        if (cl.help) {
+            writeStandardOutput(kUsage);
+            return 0;
+        }
         CompetitionInstance inst = readInstance(cl.file);
-        if (cl.write) return writeSideFiles(cl, inst);
+        if (cl.write) {
+            writeSideFiles(cl, inst);
+            return 0;
+        }
         run(cl, inst);
     } catch (const McError& e) {
         std::fprintf(stderr, "pmcount-mcc: %s\n", e.what());

@@ -94,6 +94,46 @@ TEST(McErrors, UnreadableInput) {
     EXPECT_FALSE(fileExists(dir / "proj.txt"));
 }
 
+// Failures of the standard streams: a message naming the stream, and the
+// status of its kind.
+TEST(McErrors, StreamsThatFail) {
+    ScratchDir dir;
+    std::string cnf = dir / "in.cnf";
+    std::string good = "p cnf 2 1\nc p show 1 0\n1 2 0\n";
+    writeFile(cnf, good);
+    writeGzip(dir / "full.gz", good);
+    std::string gz = readFile(dir / "full.gz");
+    struct Case {
+        std::vector<std::string> args;
+        const char* input;  // piped into standard input; nullptr: standard input closed, "": ours
+        std::string out;    // standard output, as in Streams
+        std::vector<std::pair<std::string, std::string>> env;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{cnf, "--write", dir.path()}, "", "/dev/full", {}, 41,
+         "cannot write to standard output: No space left on device"},
+        {{cnf, "--write", dir.path()}, "", "closed", {}, 41, "cannot write to standard output: Bad file descriptor"},
+        {{"--help"}, "", "/dev/full", {}, 41, "cannot write to standard output: No space left on device"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {PMCOUNT_MCC_BIN};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::vector<std::pair<std::string, std::string>> env = c.env;
+        env.push_back({"PMCOUNT", dir / "no-pmcount-needed"});
+        RunResult r;
+        if (c.input == nullptr || *c.input == '\0') {
+            r = runProgram(args, env, Streams{c.input == nullptr ? -2 : -1, c.out});
+        } else {
+            std::string input = std::string(c.input) == "truncated gzip" ? gz.substr(0, gz.size() / 2) : c.input;
+            r = runWithPipedInput(args, input, env);
+        }
+        EXPECT_EQ(r.exitCode(), c.status) << c.message;
+        EXPECT_EQ(r.err, "pmcount-mcc: " + c.message + "\n");
+    }
+}
+
 TEST(McErrors, BadCommandLines) {
     ScratchDir dir;
     std::string cnf = dir / "in.cnf";
