@@ -10,7 +10,7 @@ namespace pmc {
 // pmcount, whose own status is passed through unchanged when it runs.
 enum McExitStatus {
     MCC_EXIT_BAD_INPUT = 40,   // bad competition annotation, bad or missing header
-    MCC_EXIT_RUN = 41,         // side files or output cannot be written, pmcount cannot be started
+    MCC_EXIT_RUN = 41,         // side files, input copy or output cannot be written, pmcount cannot be started
     MCC_EXIT_UNREADABLE = 42,  // input file missing, not openable or not decompressible
     MCC_EXIT_USAGE = 43        // bad command line of pmcount-mcc
 };

@@ -1,6 +1,5 @@
 #pragma once
-// Starting pmcount as a child process and waiting for it, with the signals
-// that would end pmcount-mcc forwarded to it instead.
+// Running pmcount in place of pmcount-mcc.
 #include <string>
 #include <vector>
 
@@ -10,19 +9,12 @@ namespace pmc {
 // pmcount in the directory of the running pmcount-mcc executable.
 std::string locatePmcount();
 
-// Routes SIGINT, SIGTERM, SIGHUP and SIGQUIT to a handler that forwards them
-// to the running child, or, while no child runs, removes the temporary
-// directory (removeTempDirFromSignal) and lets the signal end the process.
-void installSignalForwarding();
-
-// Runs PROGRAM with ARGS (ARGS[0] is the program's name as it sees it) via
-// fork and execv, no shell involved, sharing our standard streams. Returns
-// the raw wait status. Throws McError (MCC_EXIT_RUN) when the program cannot
-// be started.
-int runChild(const std::string& program, const std::vector<std::string>& args);
-
-// Ends the process the way a child with wait status STATUS ended: the same
-// exit status, or the same signal.
-[[noreturn]] void exitLike(int status);
+// Replaces this process by PROGRAM with ARGS (ARGS[0] is the program's name
+// as it sees it), no shell involved, after making STDIN_FD (when not -1) its
+// standard input. pmcount thus gets our signals and our parent directly, and
+// its exit status or ending signal is the caller's without a relay; the
+// descriptors it must read (side files) are inherited. Returns only by
+// throwing McError (MCC_EXIT_RUN) when the program cannot be started.
+[[noreturn]] void execPmcount(const std::string& program, const std::vector<std::string>& args, int stdinFd);
 
 }  // namespace pmc

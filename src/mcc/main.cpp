@@ -1,8 +1,8 @@
 // pmcount-mcc: runs pmcount on a file in the model counting competition's
 // format, where the projected variables and the weights are annotation lines
-// of the CNF file itself. It turns them into pmcount's side files in a
-// private temporary directory and runs pmcount with -fpv/-wFile; pmcount's
-// output and exit status are passed through unchanged.
+// of the CNF file itself. It turns them into pmcount's side files, kept in
+// anonymous files, and becomes pmcount with -fpv/-wFile naming them; pmcount's
+// output and exit status are thus its own, unchanged.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,12 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "mcc/AnonymousFile.h"
 #include "mcc/CompetitionInstance.h"
+#include "mcc/FormulaInput.h"
 #include "mcc/LineSource.h"
 #include "mcc/McError.h"
 #include "mcc/PmcountRunner.h"
 #include "mcc/SideFiles.h"
-#include "mcc/TempDir.h"
 
 using namespace pmc;
 
@@ -28,10 +29,11 @@ const char* kUsage =
     "usage: pmcount-mcc FILE [pmcount options]\n"
     "       pmcount-mcc FILE --write DIR\n"
     "\n"
-    "Counts a competition-format CNF file (plain or gzip) with pmcount. The projected\n"
-    "variables come from 'c p show ... 0' and 'c ind ... 0' lines, the weights from\n"
-    "'c p weight LIT W 0' and 'w VAR W' lines. --write DIR writes the side files\n"
-    "(DIR/proj.txt, DIR/weights.txt) instead and prints the pmcount options naming them.\n"
+    "Counts a competition-format CNF file (plain or gzip; - for standard input) with\n"
+    "pmcount. The projected variables come from 'c p show ... 0' and 'c ind ... 0'\n"
+    "lines, the weights from 'c p weight LIT W 0' and 'w VAR W' lines. --write DIR\n"
+    "writes the side files (DIR/proj.txt, DIR/weights.txt) instead and prints the\n"
+    "pmcount options naming them.\n"
     "The pmcount run is $PMCOUNT if set, else pmcount next to this program.\n"
     "\n"
     "Exit status: pmcount's own, or 40 bad annotations or header, 41 side files or\n"
@@ -68,7 +70,7 @@ CommandLine parseCommandLine(int argc, char** argv) {
         } else if (startsWith(a, "-fpv=") || startsWith(a, "-wFile=")) {
             throw McError(MCC_EXIT_USAGE, a.substr(0, a.find('=')) +
                                               " comes from the file's annotations; run pmcount itself to give your own");
-        } else if (!a.empty() && a[0] == '-') {
+        } else if (a.size() > 1 && a[0] == '-') {
             cl.options.push_back(a);
         } else if (!haveFile) {
             cl.file = a;
@@ -81,17 +83,6 @@ CommandLine parseCommandLine(int argc, char** argv) {
     if (cl.write && !cl.options.empty())
         throw McError(MCC_EXIT_USAGE, "--write runs no count, so it takes no pmcount option such as " + cl.options[0]);
     return cl;
-}
-
-CompetitionInstance readInstance(const std::string& path) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw McError(MCC_EXIT_UNREADABLE, path + ": " + std::strerror(errno));
-    struct Closer {
-        int fd;
-        ~Closer() { close(fd); }
-    } closer{fd};
-    LineSource lines(fd, path);
-    return readCompetitionInstance(lines);
 }
 
 // Writes TEXT to standard output at once, so that a failure is known with
@@ -127,38 +118,31 @@ void writeSideFiles(const CommandLine& cl, const CompetitionInstance& inst) {
     writeStandardOutput(printed);
 }
 
-[[noreturn]] void run(const CommandLine& cl, const CompetitionInstance& inst) {
-    std::string pmcount = locatePmcount();
-    std::vector<std::string> args = {pmcount, cl.file};
-    if (!needsProjectionFile(inst) && !needsWeightFile(inst)) {
-        // Weight lines that leave every weight 1 need no file; saying so
-        // keeps pmcount from warning that it does not read them.
-        if (inst.hasWeightLines) args.push_back("-wFile=/dev/null");
-        // Nothing to clean up afterwards: become pmcount.
-        args.insert(args.end(), cl.options.begin(), cl.options.end());
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(&a[0]);
-        argv.push_back(nullptr);
-        execv(pmcount.c_str(), argv.data());
-        throw McError(MCC_EXIT_RUN, "cannot run " + pmcount + ": " + std::strerror(errno));
-    }
+// TEXT in an anonymous file that pmcount opens as /dev/fd/N; FILES keeps it
+// open until this process becomes pmcount.
+std::string sideFile(std::vector<AnonymousFile>& files, const char* name, const std::string& text) {
+    files.push_back(AnonymousFile::inMemory(name));
+    files.back().write(text.data(), text.size());
+    files.back().rewind();
+    return "/dev/fd/" + std::to_string(files.back().fd());
+}
 
-    installSignalForwarding();
-    TempDir dir;
-    if (needsProjectionFile(inst)) {
-        std::string p = dir.file("proj.txt");
-        writeTextFile(p, projectionFileText(inst));
-        args.push_back("-fpv=" + p);
-    }
-    if (needsWeightFile(inst)) {
-        std::string p = dir.file("weights.txt");
-        writeTextFile(p, weightFileText(inst));
-        args.push_back("-wFile=" + p);
-    }
+[[noreturn]] void run(const CommandLine& cl, const CompetitionInstance& inst, const FormulaInput::ForPmcount& formula) {
+    std::string pmcount = locatePmcount();
+    std::vector<std::string> args = {pmcount, formula.argument};
+    // The side files have no name on disk: nothing is left to remove when
+    // pmcount ends, however it ends.
+    std::vector<AnonymousFile> files;
+    files.reserve(2);
+    if (needsProjectionFile(inst))
+        args.push_back("-fpv=" + sideFile(files, "pmcount-mcc-proj", projectionFileText(inst)));
+    if (needsWeightFile(inst))
+        args.push_back("-wFile=" + sideFile(files, "pmcount-mcc-weights", weightFileText(inst)));
+    // Weight lines that leave every weight 1 need no file; saying so keeps
+    // pmcount from warning that it does not read them.
+    if (files.empty() && inst.hasWeightLines) args.push_back("-wFile=/dev/null");
     args.insert(args.end(), cl.options.begin(), cl.options.end());
-    int status = runChild(pmcount, args);
-    dir.remove();
-    exitLike(status);
+    execPmcount(pmcount, args, formula.stdinFd);
 }
 
 // Standard descriptors that whoever started us left closed are taken by
@@ -180,12 +164,19 @@ int main(int argc, char** argv) {
             writeStandardOutput(kUsage);
             return 0;
         }
-        CompetitionInstance inst = readInstance(cl.file);
+        // The run hands the formula on to pmcount, which needs a copy of
+        // input that cannot be read twice; --write only reads it.
+        FormulaInput input(cl.file, !cl.write);
+        CompetitionInstance inst;
+        {
+            LineSource lines(input.fd(), input.name());
+            inst = readCompetitionInstance(lines);
+        }
         if (cl.write) {
             writeSideFiles(cl, inst);
             return 0;
         }
-        run(cl, inst);
+        run(cl, inst, input.forPmcount());
     } catch (const McError& e) {
         std::fprintf(stderr, "pmcount-mcc: %s\n", e.what());
         return e.status();

@@ -92,10 +92,14 @@ TEST(McErrors, UnreadableInput) {
     EXPECT_EQ(cut.exitCode(), 42) << cut.err;
     EXPECT_EQ(cut.err, "pmcount-mcc: " + (dir / "cut.gz") + ": read error: unexpected end of file\n");
     EXPECT_FALSE(fileExists(dir / "proj.txt"));
+
+    RunResult directory = runProgram({PMCOUNT_MCC_BIN, dir.path()});
+    EXPECT_EQ(directory.exitCode(), 42);
+    EXPECT_EQ(directory.err, "pmcount-mcc: " + dir.path() + ": Is a directory\n");
 }
 
-// Failures of the standard streams: a message naming the stream, and the
-// status of its kind.
+// Failures around the standard streams and the copy of a piped formula, in
+// both modes: a message naming the stream, and the status of its kind.
 TEST(McErrors, StreamsThatFail) {
     ScratchDir dir;
     std::string cnf = dir / "in.cnf";
@@ -116,6 +120,16 @@ TEST(McErrors, StreamsThatFail) {
          "cannot write to standard output: No space left on device"},
         {{cnf, "--write", dir.path()}, "", "closed", {}, 41, "cannot write to standard output: Bad file descriptor"},
         {{"--help"}, "", "/dev/full", {}, 41, "cannot write to standard output: No space left on device"},
+        {{"-", "--write", dir.path()}, nullptr, "", {}, 42, "standard input: read error: Bad file descriptor"},
+        {{"-"}, nullptr, "", {}, 42, "standard input: read error: Bad file descriptor"},
+        {{"-"}, good.c_str(), "", {{"TMPDIR", dir / "absent"}}, 41,
+         "cannot create a temporary file in " + (dir / "absent") + ": No such file or directory"},
+        {{"-", "--write", dir.path()}, "p cnf 2 1\nw 1 0,5\n", "", {}, 40,
+         "standard input:2: weight '0,5' is not a number"},
+        {{"-"}, "p cnf 2 1\nw 1 0,5\n", "", {}, 40, "standard input:2: weight '0,5' is not a number"},
+        {{"/dev/stdin"}, "p cnf 3 3 0\n", "", {}, 40,
+         "/dev/stdin:1: malformed header (expected 'p cnf VARIABLES CLAUSES')"},
+        {{"-"}, "truncated gzip", "", {}, 42, "standard input: read error: unexpected end of file"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {PMCOUNT_MCC_BIN};

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <chrono>
 #include <thread>
 
@@ -14,16 +15,18 @@ using namespace pmc::mcctest;
 
 namespace {
 
-// Prints its arguments one per line, the mode of the side files' directory
-// and the side files, then acts as $FAKE_MODE says.
+// Prints its arguments one per line and the side files they name, copies
+// its standard input to $FAKE_STDIN when its file is "-", then acts as
+// $FAKE_MODE says ("wait": records its pid in $FAKE_READY and sleeps).
 const char* kFakePmcount = R"SH(#!/bin/sh
 for a; do echo "arg $a"; done
-for a; do case $a in -fpv=*|-wFile=*) f=${a#*=}; echo "dir $(dirname "$f") $(stat -c %a "$(dirname "$f")")"; echo "== $f"; cat "$f";; esac; done
+for a; do case $a in -fpv=*|-wFile=*) f=${a#*=}; echo "== $f"; cat "$f";; esac; done
+if [ "$1" = - ]; then cat > "$FAKE_STDIN"; fi
 echo "to stderr" >&2
 case "$FAKE_MODE" in
   exit*) exit ${FAKE_MODE#exit} ;;
   kill) kill -TERM $$ ;;
-  wait) : > "$FAKE_READY"; exec sleep 20 ;;
+  wait) echo $$ > "$FAKE_READY.new"; mv "$FAKE_READY.new" "$FAKE_READY"; exec sleep 20 ;;
 esac
 )SH";
 
@@ -39,15 +42,27 @@ protected:
     }
 
     std::vector<std::pair<std::string, std::string>> env(const std::string& mode) const {
-        return {{"PMCOUNT", fake_}, {"TMPDIR", dir_ / "tmp"}, {"FAKE_MODE", mode}, {"FAKE_READY", dir_ / "ready"}};
+        return {{"PMCOUNT", fake_},
+                {"TMPDIR", dir_ / "tmp"},
+                {"FAKE_MODE", mode},
+                {"FAKE_READY", dir_ / "ready"},
+                {"FAKE_STDIN", dir_ / "stdin"}};
     }
 
-    // The temporary directory the fake saw, from its "dir PATH MODE" line.
-    static std::string sideDir(const std::string& out) {
-        size_t at = out.find("dir ");
-        if (at == std::string::npos) return "";
-        size_t end = out.find(' ', at + 4);
-        return out.substr(at + 4, end - at - 4);
+    // OUT with every /dev/fd/NUMBER written /dev/fd/N.
+    static std::string anyFd(const std::string& out) {
+        std::string r;
+        for (size_t i = 0; i < out.size();) {
+            size_t digits = out.compare(i, 8, "/dev/fd/") == 0 ? i + 8 : i;
+            while (digits > i && digits < out.size() && std::isdigit(static_cast<unsigned char>(out[digits]))) digits++;
+            if (digits > i + 8) {
+                r += "/dev/fd/N";
+                i = digits;
+            } else {
+                r += out[i++];
+            }
+        }
+        return r;
     }
 
     bool tmpIsEmpty() const { return std::filesystem::is_empty(dir_ / "tmp"); }
@@ -56,17 +71,16 @@ protected:
     std::string fake_, cnf_;
 };
 
+// The side files are anonymous files that pmcount opens through /dev/fd:
+// nothing of them is ever on disk.
 TEST_F(RunMode, PmcountGetsTheFileTheSideFilesAndTheUserOptions) {
     RunResult r = runProgram({PMCOUNT_MCC_BIN, "-vh=DLCS", cnf_, "-no-optCache"}, env("exit0"));
     ASSERT_EQ(r.exitCode(), 0) << r.err;
-    std::string side = sideDir(r.out);
-    ASSERT_EQ(side.rfind(dir_ / "tmp/pmcount-mcc.", 0), 0u) << r.out;
-    std::string expected = "arg " + cnf_ + "\narg -fpv=" + side + "/proj.txt\narg -wFile=" + side +
-                           "/weights.txt\narg -vh=DLCS\narg -no-optCache\n" + "dir " + side + " 700\n== " + side +
-                           "/proj.txt\n1,2\n" + "dir " + side + " 700\n== " + side + "/weights.txt\n2 0.5\n-2 0.5\n";
-    EXPECT_EQ(r.out, expected);
+    std::string expected = "arg " + cnf_ +
+                           "\narg -fpv=/dev/fd/N\narg -wFile=/dev/fd/N\narg -vh=DLCS\narg -no-optCache\n"
+                           "== /dev/fd/N\n1,2\n== /dev/fd/N\n2 0.5\n-2 0.5\n";
+    EXPECT_EQ(anyFd(r.out), expected);
     EXPECT_EQ(r.err, "to stderr\n");
-    EXPECT_FALSE(fileExists(side));
     EXPECT_TRUE(tmpIsEmpty());
 }
 
@@ -86,8 +100,57 @@ TEST_F(RunMode, NeutralWeightLinesGiveAnExplicitNoWeightFile) {
         RunResult r = runProgram({PMCOUNT_MCC_BIN, cnf_, "-rp"}, env("exit0"));
         EXPECT_EQ(r.exitCode(), 0) << text;
         // The fake lists the (empty) file it was named.
-        EXPECT_EQ(r.out, "arg " + cnf_ + "\narg -wFile=/dev/null\narg -rp\ndir /dev 755\n== /dev/null\n") << text;
+        EXPECT_EQ(r.out, "arg " + cnf_ + "\narg -wFile=/dev/null\narg -rp\n== /dev/null\n") << text;
         EXPECT_TRUE(tmpIsEmpty());
+    }
+}
+
+// A formula that cannot be read twice is read once: pmcount gets, as its
+// standard input with file "-", the very bytes that came in (still gzip when
+// gzip). A regular file as standard input is read where it stands, by both.
+TEST_F(RunMode, FormulaFromAStreamReachesPmcountWhole) {
+    enum Source { PIPE, FIFO, REGULAR_STDIN };
+    struct Case {
+        const char* name;
+        Source source;
+        const char* file;  // pmcount-mcc's file argument; nullptr: a FIFO
+        bool gzip;
+    };
+    const Case cases[] = {
+        {"pipe as -", PIPE, "-", false},
+        {"gzip pipe as -", PIPE, "-", true},
+        {"pipe as /dev/stdin", PIPE, "/dev/stdin", false},
+        {"FIFO", FIFO, nullptr, false},
+        {"gzip FIFO", FIFO, nullptr, true},
+        {"regular file as -, partly read", REGULAR_STDIN, "-", false},
+    };
+    std::string formula = readFile(cnf_);
+    writeGzip(dir_ / "in.cnf.gz", formula);
+    std::string gzipped = readFile(dir_ / "in.cnf.gz");
+    for (const Case& c : cases) {
+        std::remove((dir_ / "stdin").c_str());
+        const std::string& sent = c.gzip ? gzipped : formula;
+        ScratchDir io;
+        RunResult r;
+        if (c.source == PIPE) {
+            r = runWithPipedInput({PMCOUNT_MCC_BIN, c.file}, sent, env("exit0"));
+        } else if (c.source == FIFO) {
+            r = runWithFifoInput({PMCOUNT_MCC_BIN, io / "fifo"}, io / "fifo", sent, env("exit0"));
+        } else {
+            // A line already read by someone else before pmcount-mcc starts;
+            // read again, it would project a variable beyond the header.
+            writeFile(io / "stdin.cnf", "c p show 9 0\n" + sent);
+            int fd = open((io / "stdin.cnf").c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_EQ(lseek(fd, 13, SEEK_SET), 13);
+            r = runProgram({PMCOUNT_MCC_BIN, c.file}, env("exit0"), Streams{fd, ""});
+            close(fd);
+        }
+        EXPECT_EQ(r.exitCode(), 0) << c.name << ": " << r.err;
+        EXPECT_EQ(anyFd(r.out), "arg -\narg -fpv=/dev/fd/N\narg -wFile=/dev/fd/N\n"
+                                "== /dev/fd/N\n1,2\n== /dev/fd/N\n2 0.5\n-2 0.5\n")
+            << c.name;
+        EXPECT_TRUE(readFile(dir_ / "stdin") == sent) << c.name;
+        EXPECT_TRUE(tmpIsEmpty()) << c.name;
     }
 }
 
@@ -116,20 +179,37 @@ TEST_F(RunMode, PmcountEndedBySignalEndsUsTheSameWay) {
     EXPECT_TRUE(tmpIsEmpty());
 }
 
-TEST_F(RunMode, SignalWhilePmcountRunsIsForwardedAndFilesRemoved) {
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+// A signal to pmcount-mcc while pmcount runs, SIGKILL included, ends pmcount
+// the same way and at once, and leaves no file behind: not while it runs,
+// not afterwards. The formula comes through a pipe, so that its copy is on
+// disk too.
+TEST_F(RunMode, SignalWhilePmcountRunsEndsItAndLeavesNothing) {
+    std::string formula = readFile(cnf_);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
         std::remove((dir_ / "ready").c_str());
         ScratchDir io;
+        int p[2];
+        ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
         auto start = std::chrono::steady_clock::now();
-        pid_t pid = startProgram({PMCOUNT_MCC_BIN, cnf_}, env("wait"), io);
+        pid_t pid = startProgram({PMCOUNT_MCC_BIN, "-"}, env("wait"), io, Streams{p[0], ""});
+        close(p[0]);
+        writeAll(p[1], formula);
+        close(p[1]);
         while (!fileExists(dir_ / "ready") && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ASSERT_TRUE(fileExists(dir_ / "ready"));
-        EXPECT_FALSE(tmpIsEmpty());
+        ASSERT_TRUE(fileExists(dir_ / "ready")) << sig;
+        pid_t fake = static_cast<pid_t>(std::stol(readFile(dir_ / "ready")));
+        EXPECT_TRUE(tmpIsEmpty()) << sig;
         kill(pid, sig);
         RunResult r = finishProgram(pid, io);
         EXPECT_EQ(r.termSignal(), sig);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        // The fake pmcount is gone within a couple of seconds.
+        auto killed = std::chrono::steady_clock::now();
+        while (kill(fake, 0) == 0 && std::chrono::steady_clock::now() - killed < std::chrono::seconds(2))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        bool alive = kill(fake, 0) == 0;
+        EXPECT_FALSE(alive) << "pmcount outlived pmcount-mcc, signal " << sig;
+        if (alive) kill(fake, SIGKILL);
         EXPECT_TRUE(tmpIsEmpty()) << sig;
     }
 }

@@ -96,4 +96,47 @@ std::string caseName(const ::testing::TestParamInfo<SameCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, SameCount, ::testing::ValuesIn(kCases), caseName);
 
+// A formula through a pipe or a FIFO, which can be read only once, counts as
+// the same file does: pmcount reads the copy pmcount-mcc made of it.
+TEST(SameCountFromStream, AsFromTheFile) {
+    enum Source { PIPE, FIFO };
+    struct Case {
+        const char* file;
+        bool gzip;
+        Source source;
+        const char* argument;  // nullptr: the FIFO
+    };
+    const Case cases[] = {
+        {"weighted.cnf", false, PIPE, "-"},
+        {"weighted.cnf", true, PIPE, "-"},
+        {"show_split.cnf", false, PIPE, "/dev/stdin"},
+        {"integer.cnf", true, FIFO, nullptr},
+        {"w_lines.cnf", false, FIFO, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string name = std::string(c.file) + (c.gzip ? " gzip" : "") + (c.argument ? c.argument : " FIFO");
+        ScratchDir dir, tmp;
+        std::string input = data(c.file);
+        if (c.gzip) {
+            input = dir / "in.cnf.gz";
+            writeGzip(input, readFile(data(c.file)));
+        }
+        std::vector<std::pair<std::string, std::string>> env = {{"PMCOUNT", ""}, {"TMPDIR", tmp.path()}};
+        RunResult fromFile = runProgram({PMCOUNT_MCC_BIN, input}, env);
+        if (solutionLine(fromFile.out).empty()) GTEST_SKIP() << "pmcount prints no solution line yet";
+        ASSERT_EQ(fromFile.exitCode(), 0) << name << ": " << fromFile.err;
+
+        std::string bytes = readFile(input);
+        RunResult fromStream = c.source == PIPE
+                                   ? runWithPipedInput({PMCOUNT_MCC_BIN, c.argument}, bytes, env)
+                                   : runWithFifoInput({PMCOUNT_MCC_BIN, dir / "fifo"}, dir / "fifo", bytes, env);
+        EXPECT_EQ(fromStream.exitCode(), 0) << name << ": " << fromStream.err;
+        EXPECT_EQ(fromStream.err, fromFile.err) << name;
+        EXPECT_EQ(solutionLine(fromStream.out), solutionLine(fromFile.out)) << name;
+        EXPECT_EQ(comparable(fromStream.out), comparable(fromFile.out)) << name;
+        // The copy had no name in the temporary directory.
+        EXPECT_TRUE(std::filesystem::is_empty(tmp.path())) << name;
+    }
+}
+
 }  // namespace
