@@ -106,11 +106,11 @@ TEST(SameCountFromStream, AsFromTheFile) {
         Source source;
         const char* argument;  // nullptr: the FIFO
     };
+    // pmcount reads a copy through its standard input in every case; the
+    // kinds of streams themselves are tested with a stand-in pmcount.
     const Case cases[] = {
-        {"weighted.cnf", false, PIPE, "-"},
         {"weighted.cnf", true, PIPE, "-"},
         {"show_split.cnf", false, PIPE, "/dev/stdin"},
-        {"integer.cnf", true, FIFO, nullptr},
         {"w_lines.cnf", false, FIFO, nullptr},
     };
     for (const Case& c : cases) {
