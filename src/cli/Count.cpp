@@ -6,13 +6,13 @@
 namespace pmc {
 
 void countModels(bool integerMode, int precision, vec<vec<Lit> >& clauses, vec<double>& weightLit,
-                 OptionManager& optList, vec<bool>& isProjectedVar) {
+                 OptionManager& optList, vec<bool>& isProjectedVar, const vec<double>* unusedWeights) {
     if (integerMode) {
-        projectedModelCounting<IntegerCount>(clauses, weightLit, optList, isProjectedVar);
+        projectedModelCounting<IntegerCount>(clauses, weightLit, optList, isProjectedVar, unusedWeights);
     } else {
         // Every float created from here on gets this precision.
         FloatCount::default_precision(precision);
-        projectedModelCounting<FloatCount>(clauses, weightLit, optList, isProjectedVar);
+        projectedModelCounting<FloatCount>(clauses, weightLit, optList, isProjectedVar, unusedWeights);
     }
 }
 

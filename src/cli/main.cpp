@@ -9,6 +9,7 @@
 #include "cli/CountMode.h"
 #include "cli/OutOfMemory.h"
 #include "cli/PrecisionOption.h"
+#include "counting/UnusedVariables.h"
 #include "core/ExitStatus.h"
 #include "core/OptionManager.h"
 #include "counting/ResultLines.h"
@@ -97,8 +98,10 @@ static bool optionGiven(int argc, char** argv, const char* name) {
 
     bool integerMode = integralWeights(weightLit);
     printModeLine(integerMode);
+    vec<double> unusedWeights;
+    removeUnusedVariables(clauses, weightLit, isProjectedVar, unusedWeights);
     if (pre) printPreprocessReport(preprocess(clauses, weightLit, isProjectedVar));
-    countModels(integerMode, precision, clauses, weightLit, optList, isProjectedVar);
+    countModels(integerMode, precision, clauses, weightLit, optList, isProjectedVar, &unusedWeights);
     std::exit(EXIT_OK);
 }
 

@@ -6,8 +6,12 @@
 
 namespace pmc {
 
+// Counts the formula and prints the report and the result. unusedWeights,
+// when given, holds the literal weights (positive, negative) of projected
+// variables left out of the formula because no clause uses them: the count
+// is multiplied by the sum of each pair.
 template <class T>
 void projectedModelCounting(vec<vec<Lit> >& clauses, vec<double>& weightLit, OptionManager& optList,
-                            vec<bool>& isProjectedVar);
+                            vec<bool>& isProjectedVar, const vec<double>* unusedWeights = nullptr);
 
 }  // namespace pmc

@@ -22,6 +22,7 @@
 #include "core/OptionManager.h"
 #include "counting/ResultLines.h"
 #include "counting/WeightConversion.h"
+#include "counting/WeightProduct.h"
 #include "heuristics/VariableSelection.h"
 #include "mtl/DepthFrames.h"
 #include "mtl/ListPool.h"
@@ -354,13 +355,7 @@ public:
     }
 
     // Both values of a free variable: the sum of its two literal weights.
-    // Integers add exactly in the count type; floats keep the double sum, and
-    // add in the count type only where that sum overflows.
-    T getWeightVar(Var v) {
-        if (std::is_same<T, IntegerCount>::value || !std::isfinite(weightVar[v]))
-            return weightToCount<T>(weightLit[2 * v]) + weightToCount<T>(weightLit[2 * v + 1]);
-        return weightToCount<T>(weightVar[v]);
-    }
+    T getWeightVar(Var v) { return variableWeight<T>(weightLit[2 * v], weightLit[2 * v + 1]); }
     T getWeightLit(Lit l) { return weightToCount<T>(weightLit[toInt(l)]); }
 
     // acc *= weight of l, acc *= weight of both values of v, from counts
@@ -458,15 +453,7 @@ public:
             if (w == 2) twos++;
             else if (w != 1) others.push_back(w);
         }
-        // Pairwise products, level by level, until one is left.
-        while (others.size() > 1) {
-            size_t n = others.size(), half = n / 2;
-            for (size_t i = 0; i < half; i++) others[i] = others[2 * i] * others[2 * i + 1];
-            if (n % 2 == 1) others[half].swap(others[n - 1]);
-            others.resize(half + n % 2);
-        }
-        if (!others.empty()) acc *= others[0];
-        if (twos > 0) acc <<= twos;
+        multiplyAll(acc, others, twos);
         return any;
     }
 

@@ -10,6 +10,8 @@
 #include "core/OptionManager.h"
 #include "counting/ModelCounter.h"
 #include "counting/ProjectedModelCounter.h"
+#include "counting/UnusedVariables.h"
+#include "counting/WeightProduct.h"
 #include "preprocessing/Preprocessor.h"
 
 namespace testutil {
@@ -26,6 +28,9 @@ struct Config {
     bool pre = false;  // the projected counter gets the preprocessed formula
     int pvmin = pmc::OptionManager::kDefaultPartitionMinVars;  // smallest component given a cut set
     bool phaseModel = false;  // the model counter skips searches the saved phases satisfy
+    // Variables no clause uses are taken out before counting, and their
+    // factor multiplied in after, as the program does.
+    bool dropUnused = false;
 
     pmc::OptionManager options() const {
         pmc::OptionManager o(cache, true, rp, rpg, eqs, vh, ph, pv);
@@ -37,7 +42,7 @@ struct Config {
 
 inline std::vector<Config> allConfigs() {
     return {
-        {"default", true, false, true, true, "VSADS", "TRUE", "YES"},
+        {"default", true, false, true, true, "VSADS", "TRUE", "YES", false, 11, false, true},
         {"no-cache", false, false, true, true, "VSADS", "TRUE", "YES"},
         {"no-partitioner", true, false, true, true, "VSADS", "TRUE", "NO"},
         {"no-eqs", true, false, true, false, "VSADS", "TRUE", "YES"},
@@ -48,7 +53,7 @@ inline std::vector<Config> allConfigs() {
         {"JW-TS", true, false, true, true, "JW-TS", "POLARITY", "YES"},
         {"MOM", true, false, true, true, "MOM", "OCCURRENCE", "YES"},
         {"no-cache-no-part", false, true, false, false, "DLCS", "OCCURRENCE", "NO"},
-        {"pre", true, false, true, true, "VSADS", "TRUE", "YES", true},
+        {"pre", true, false, true, true, "VSADS", "TRUE", "YES", true, 11, false, true},
         // Cut sets down to components of two variables: the bisection on
         // hypergraphs of a cell or two, and cut variables on every level.
         {"small-cuts", true, false, true, true, "VSADS", "TRUE", "YES", false, 2},
@@ -116,9 +121,13 @@ T countAll(pmc::ModelCounter<T>& mc, int nbVar, const std::vector<pmc::Lit>& ass
 template <class T>
 T projectedCount(const Instance& in, const Config& cfg) {
     CounterInput input(in, cfg);
+    pmc::vec<double> unusedWeights;  // of the projected variables taken out
+    if (cfg.dropUnused) pmc::removeUnusedVariables(input.clauses, input.weights, input.projected, unusedWeights);
     auto counter = makeProjectedCounter<T>(input);
     StdoutSilencer quiet;
-    return counter->computeNbModel();
+    T count = counter->computeNbModel();
+    pmc::multiplyVariableWeights(count, unusedWeights);
+    return count;
 }
 
 // Exact values of counts, to compare both count types with brute force.
