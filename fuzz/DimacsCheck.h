@@ -196,8 +196,13 @@ inline void checkDimacs(const uint8_t* data, size_t size) {
     DimacsOutcome program = readWithProgram(bytes);
     FUZZ_CHECK(program.status == 0 || program.status == 3 || program.status == 20,
                "DIMACS reader ended with status %d", program.status);
-    DimacsOutcome piped = readFromStandardInput(bytes);
-    FUZZ_CHECK(piped == program, "standard input read differently: status %d vs %d", piped.status, program.status);
+    // The problem reader also makes the weight table of the header's
+    // variables: read as standard input only what makes a small one.
+    if (program.nbVar <= 100000) {
+        DimacsOutcome piped = readFromStandardInput(bytes);
+        FUZZ_CHECK(piped == program, "standard input read differently: status %d vs %d", piped.status,
+                   program.status);
+    }
     // zlib reads a file that starts with the gzip magic as compressed data.
     if (size >= 2 && data[0] == 0x1f && data[1] == 0x8b) return;
     DimacsOutcome reference = ReferenceDimacs(bytes).read();
