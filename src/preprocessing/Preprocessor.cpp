@@ -142,6 +142,32 @@ bool forgetDefinedVariables(CaDiCaL::Solver& solver, int nbVar, const vec<double
     return res.definedProjected > 0;
 }
 
+// A count over every variable is the counter's cheapest case: the model
+// counter alone, without selectors or SAT calls for hidden parts. When
+// defined variables that elimination could not remove are the only hidden
+// ones left in the clauses, they go back into the projection, and the count
+// stays unprojected. This keeps the count: a defined variable takes one value
+// in the models that extend an assignment of the others, and its weights
+// are 1 (weighted variables are never forgotten); eliminating the other
+// hidden variables keeps it defined.
+void keepUnprojected(const std::vector<std::vector<int> >& clauses, const vec<bool>& projectedBefore,
+                     vec<bool>& isProjectedVar, PreprocessResult& res) {
+    const int nbVar = isProjectedVar.size();
+    vec<bool> inClause(nbVar, false);
+    for (const auto& c : clauses)
+        for (int lit : c) inClause[variableOf(lit)] = true;
+    int defined = 0;
+    for (int v = 0; v < nbVar; v++) {
+        if (!inClause[v] || isProjectedVar[v]) continue;
+        if (!projectedBefore[v]) return;  // hidden from the start: the count stays projected
+        defined++;
+    }
+    if (defined == 0) return;
+    for (int v = 0; v < nbVar; v++)
+        if (inClause[v] && !isProjectedVar[v]) isProjectedVar[v] = true;
+    res.definedProjected -= defined;
+}
+
 }  // namespace
 
 PreprocessResult preprocess(vec<vec<Lit> >& clauses, vec<double>& weightLit, vec<bool>& isProjectedVar) {
@@ -153,6 +179,7 @@ PreprocessResult preprocess(vec<vec<Lit> >& clauses, vec<double>& weightLit, vec
     for (int v = 0; v < nbVar; v++) res.projectedBefore += isProjectedVar[v];
 
     vec<bool> inInput(nbVar, false);
+    vec<bool> projectedBefore(nbVar, false);  // the projection before defined variables left it
     int solved;
     ClauseCollector remaining;
     vec<int> fixedValue(nbVar, 0);  // 1, -1 or 0 for the external variable v+1
@@ -172,6 +199,7 @@ PreprocessResult preprocess(vec<vec<Lit> >& clauses, vec<double>& weightLit, vec
         // The engine holds its own copy now.
         clauses.clear(true);
         solved = solver.simplify(simplifyRounds);
+        for (int v = 0; v < nbVar; v++) projectedBefore[v] = isProjectedVar[v];
         if (solved != 20 && forgetDefinedVariables(solver, nbVar, weightLit, isProjectedVar, res))
             solved = solver.simplify(simplifyRounds);
         if (solved != 20) {
@@ -210,6 +238,8 @@ PreprocessResult preprocess(vec<vec<Lit> >& clauses, vec<double>& weightLit, vec
         rest.push_back(std::move(c));
     }
     remaining.clauses.clear();
+
+    keepUnprojected(rest, projectedBefore, isProjectedVar, res);
 
     vec<int> replacement;
     res.mergedProjected = mergeProjectedEquivalences(rest, weightLit, isProjectedVar, replacement);

@@ -92,6 +92,13 @@ TEST(Preprocessor, EachStepKeepsTheWeightedProjectedCount) {
         {"a subsumed clause goes", make(3, {{1, 2}, {1, 2, 3}}, {1, 2, 3}), 3, 1, 3, 0, 0, 0},
         {"hidden clauses that force a projected literal",
          make(3, {{2, 3}, {2, -3}, {1, -2}}, {1}, {3, 4, 1, 1, 1, 1}), 1, 1, 1, 2, 1, 0},
+        // x = 3 is the AND of 1 and 2, so the others define it, but it sits
+        // in five more clauses: eliminating it would add clauses. Hidden,
+        // it would be the only hidden variable, and the count projected.
+        {"a defined variable that elimination leaves stays projected when it would be the only hidden one",
+         make(13, {{-3, 1}, {-3, 2}, {3, -1, -2}, {3, 4, 5}, {3, 6, 7}, {3, 8, 9}, {3, 10, 11}, {3, 12, 13}},
+              {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}),
+         13, 8, 13, 0, 0, 0},
         {"no clause at all", make(2, {}, {1}, {2, 3, 4, 5}), 1, 0, 1, 0, 0, 0},
         {"every variable hidden", make(2, {{1, 2}}, {}, {}), 0, 0, 0, 0, 2, 0},
     };
