@@ -111,3 +111,24 @@ TEST(WeightedCount, ManyFreeVariablesMultiplyExactly) {
         EXPECT_EQ(solutionLine(r.out), "s " + weighted.str());
     }
 }
+
+// Two equivalent projected variables whose weights multiply below the range
+// of doubles: preprocessing must not merge them into a weight of 0. With and
+// without -pre the count is about 1e-400 (the product of 1e-200 twice,
+// computed in the count type), and its exact line is the same.
+TEST(WeightedCount, PreprocessingKeepsWeightsWhoseProductUnderflows) {
+    const std::string cnf = writeFile("underflow-pair.cnf", "p cnf 2 2\n1 -2 0\n-1 2 0\n");
+    const std::string w = writeFile("underflow-pair.w", "1 1e-200\n-1 0\n2 1e-200\n-2 0\n");
+    auto exactLine = [](const std::string& out) {
+        size_t at = out.find("c s exact arb prec-sci ");
+        return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+    };
+    Outcome plain = runPmcount({cnf, "-wFile=" + w});
+    Outcome pre = runPmcount({cnf, "-wFile=" + w, "-pre"});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ASSERT_EQ(pre.status, 0) << pre.err;
+    // The double nearest 1e-200, squared: 9.99999999999999964...e-401.
+    EXPECT_EQ(exactLine(plain.out).rfind("c s exact arb prec-sci 9.9999999999999996", 0), 0u) << exactLine(plain.out);
+    EXPECT_NE(exactLine(plain.out).find("e-401"), std::string::npos) << exactLine(plain.out);
+    EXPECT_EQ(exactLine(pre.out), exactLine(plain.out));
+}
