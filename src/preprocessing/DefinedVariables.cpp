@@ -60,15 +60,36 @@ DefinabilityResult removeDefinedVariables(const vec<vec<Lit> >& clauses, int nbV
     if (!s.ok) return result;  // no model at all: nothing to gain here
     s.budgetOff();
 
-    for (Var x : candidates) {
+    // Each test assumes the selector of every variable of the set but the
+    // one tested. Assumptions stay decided between two calls as far as the
+    // two lists agree, so the list is laid out for long common prefixes:
+    // first the projected variables never tested (weighted ones), then the
+    // untested candidates with the last one to be tested first, then the
+    // candidates already tested and kept, then the test itself. From one
+    // test to the next only the kept ones and the test are decided again,
+    // instead of the whole set (a time quadratic in the set's size).
+    std::vector<bool> candidate(nbVar, false);
+    for (Var x : candidates) candidate[x] = true;
+    std::vector<Lit> prefix;
+    for (Var v = 0; v < nbVar; v++)
+        if (selector[v] != var_Undef && !candidate[v]) prefix.push_back(mkLit(selector[v]));
+    const int fixedCount = (int)prefix.size();
+    for (size_t i = candidates.size(); i-- > 0;) prefix.push_back(mkLit(selector[candidates[i]]));
+    std::vector<Lit> kept;  // selectors of candidates tested and not defined
+
+    for (size_t i = 0; i < candidates.size(); i++) {
+        Var x = candidates[i];
         if (cpuTime() - start > limits.seconds) {
             result.timedOut = true;
             break;
         }
-        s.cancelUntil(0);
+        // The untested candidates after x: the prefix without x and the
+        // candidates tested before it.
+        int shared = fixedCount + (int)(candidates.size() - 1 - i);
+        if (s.decisionLevel() > shared) s.cancelUntil(shared);
         s.assumptions.clear();
-        for (Var v = 0; v < nbVar; v++)
-            if (v != x && selector[v] != var_Undef && isProjectedVar[v]) s.assumptions.push(mkLit(selector[v]));
+        for (int k = 0; k < shared; k++) s.assumptions.push(prefix[k]);
+        for (Lit e : kept) s.assumptions.push(e);
         s.assumptions.push(mkLit(x));
         s.assumptions.push(~mkLit(x + nbVar));
 
@@ -78,6 +99,8 @@ DefinabilityResult removeDefinedVariables(const vec<vec<Lit> >& clauses, int nbV
         if (answer == l_False) {
             isProjectedVar[x] = false;
             result.defined++;
+        } else {
+            kept.push_back(mkLit(selector[x]));
         }
     }
     s.cancelUntil(0);
