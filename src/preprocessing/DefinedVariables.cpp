@@ -1,12 +1,99 @@
 #include "preprocessing/DefinedVariables.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "core/Clock.h"
 #include "sat/Solver.h"
 
 namespace pmc {
+
+namespace {
+
+// The clauses that hold x alone often define it already: a gate (x equal to
+// a literal, the AND, OR or XOR of a few others) written as the clauses of
+// x. With V the other variables of those clauses, they define x when no
+// assignment of V satisfies both the clauses of x with x false and those
+// with x true, that is, the clauses of x with the literal x removed and the
+// clauses of -x with -x removed. When V lies in the set, x is then defined
+// by the set in the whole formula, and no SAT call is needed. Checked by
+// enumeration, for up to kLocalVariables variables in V.
+class LocalDefinition {
+public:
+    static const int kLocalVariables = 10;
+    static const int kLocalClauses = 40;
+
+    LocalDefinition(const vec<vec<Lit> >& clauses, int nbVar) : clauses(clauses), occurs(nbVar), slot(nbVar, -1) {
+        for (int i = 0; i < clauses.size(); i++)
+            for (int j = 0; j < clauses[i].size(); j++) {
+                std::vector<int>& o = occurs[var(clauses[i][j])];
+                if (o.empty() || o.back() != i) o.push_back(i);
+            }
+    }
+
+    // inSet(v): whether v is in the defining set now.
+    template <class InSet>
+    bool defines(Var x, InSet inSet) {
+        const std::vector<int>& occ = occurs[x];
+        if (occ.empty() || (int)occ.size() > kLocalClauses) return false;
+        vars.clear();
+        masks.clear();
+        bool ok = true;
+        for (int ci : occ) {
+            const vec<Lit>& c = clauses[ci];
+            uint32_t pos = 0, neg = 0;
+            int xSign = -1;  // 0: x, 1: -x, 2: both (a tautology)
+            for (int j = 0; j < c.size() && ok; j++) {
+                Var v = var(c[j]);
+                if (v == x) {
+                    int sgn = sign(c[j]) ? 1 : 0;
+                    xSign = xSign < 0 || xSign == sgn ? sgn : 2;
+                    continue;
+                }
+                if (slot[v] < 0) {
+                    if (!inSet(v) || (int)vars.size() == kLocalVariables) ok = false;
+                    else {
+                        slot[v] = (int)vars.size();
+                        vars.push_back(v);
+                    }
+                }
+                if (ok) (sign(c[j]) ? neg : pos) |= 1u << slot[v];
+            }
+            if (!ok) break;
+            if (xSign == 2) continue;
+            masks.push_back({pos, neg, xSign == 1});
+        }
+        for (Var v : vars) slot[v] = -1;
+        if (!ok) return false;
+        // x is free under a when a satisfies every clause once x is
+        // removed from it, on both sides.
+        const uint32_t all = (uint32_t)1 << vars.size();
+        for (uint32_t a = 0; a < all; a++) {
+            bool free = true;
+            for (const Mask& m : masks)
+                if (((a & m.pos) | (~a & m.neg)) == 0) {
+                    free = false;
+                    break;
+                }
+            if (free) return false;
+        }
+        return true;
+    }
+
+private:
+    struct Mask {
+        uint32_t pos, neg;  // the clause's other literals, over the slots of V
+        bool ofNegation;    // the clause holds -x (else x)
+    };
+    const vec<vec<Lit> >& clauses;
+    std::vector<std::vector<int> > occurs;  // clauses of each variable
+    std::vector<int> slot;                  // index in vars, -1 outside
+    std::vector<Var> vars;
+    std::vector<Mask> masks;
+};
+
+}  // namespace
 
 // x is defined by a set S when F(X) ∧ F(X') ∧ (S = S') ∧ x ∧ ¬x' has no
 // model: two models that agree on S always agree on x. One solver holds F
@@ -76,12 +163,19 @@ DefinabilityResult removeDefinedVariables(const vec<vec<Lit> >& clauses, int nbV
     const int fixedCount = (int)prefix.size();
     for (size_t i = candidates.size(); i-- > 0;) prefix.push_back(mkLit(selector[candidates[i]]));
     std::vector<Lit> kept;  // selectors of candidates tested and not defined
+    LocalDefinition local(clauses, nbVar);
 
     for (size_t i = 0; i < candidates.size(); i++) {
         Var x = candidates[i];
         if (cpuTime() - start > limits.seconds) {
             result.timedOut = true;
             break;
+        }
+        result.tested++;
+        if (local.defines(x, [&](Var v) { return v != x && selector[v] != var_Undef && isProjectedVar[v]; })) {
+            isProjectedVar[x] = false;
+            result.defined++;
+            continue;
         }
         // The untested candidates after x: the prefix without x and the
         // candidates tested before it.
@@ -94,7 +188,6 @@ DefinabilityResult removeDefinedVariables(const vec<vec<Lit> >& clauses, int nbV
         s.assumptions.push(~mkLit(x + nbVar));
 
         lbool answer = s.solve_(false, limits.conflictsPerVariable);
-        result.tested++;
         if (!s.ok) break;
         if (answer == l_False) {
             isProjectedVar[x] = false;
