@@ -7,6 +7,7 @@
 
 #include "cli/Count.h"
 #include "cli/CountMode.h"
+#include "cli/Interruption.h"
 #include "cli/OutOfMemory.h"
 #include "cli/PrecisionOption.h"
 #include "counting/UnusedVariables.h"
@@ -32,6 +33,14 @@ static bool optionGiven(int argc, char** argv, const char* name) {
     return false;
 }
 
+// A run stopped by its time limit or a signal: the reason, and a status of
+// its own that no script takes for a count or for a death by signal.
+[[noreturn]] static void stopWithoutCount(int signal, int timeoutSeconds) {
+    printStopReason(signal, timeoutSeconds);
+    if (std::ferror(stdout)) outputFailed(0);
+    std::exit(EXIT_INTERRUPTED);
+}
+
 // Ends the process itself: what was built for the run is not torn down, the
 // exit releases it at once.
 [[noreturn]] static void run(int argc, char** argv) {
@@ -48,6 +57,8 @@ static bool optionGiven(int argc, char** argv, const char* name) {
     // the order of the other options.
     IntOption pvmin("pvmin", "Smallest component (in variables) given a cut set by the partitioner\n", cat,
                     OptionManager::kDefaultPartitionMinVars, IntRange(1, INT32_MAX));
+    IntOption timeout("timeout", "Wall-clock seconds before the count stops without a result (0: none)\n", cat, 0,
+                      IntRange(0, INT32_MAX));
     BoolOption phaseModel("phaseModel",
                           "Skip the model counter's SAT search where the saved phases satisfy the component\n", cat,
                           false);
@@ -81,6 +92,7 @@ static bool optionGiven(int argc, char** argv, const char* name) {
     optList.weightFile = std::strcmp(wFile, "/dev/null") != 0;
     optList.partitionMinVars = pvmin;
     optList.phaseModel = phaseModel;
+    optList.stopRequested = installStopHandlers(timeout);
 
     vec<vec<Lit> > clauses;
     vec<double> weightLit;
@@ -100,8 +112,16 @@ static bool optionGiven(int argc, char** argv, const char* name) {
     printModeLine(integerMode);
     vec<double> unusedWeights;
     removeUnusedVariables(clauses, weightLit, isProjectedVar, unusedWeights);
-    if (pre) printPreprocessReport(preprocess(clauses, weightLit, isProjectedVar));
-    countModels(integerMode, precision, clauses, weightLit, optList, isProjectedVar, &unusedWeights);
+    if (pre) {
+        PreprocessResult res = preprocess(clauses, weightLit, isProjectedVar, optList.stopRequested);
+        if (res.interrupted) {
+            std::printf("c\nc Preprocessing stopped after %lf s\n", res.seconds);
+            stopWithoutCount(*optList.stopRequested, timeout);
+        }
+        printPreprocessReport(res);
+    }
+    if (!countModels(integerMode, precision, clauses, weightLit, optList, isProjectedVar, &unusedWeights))
+        stopWithoutCount(*optList.stopRequested, timeout);
     std::exit(EXIT_OK);
 }
 

@@ -8,6 +8,7 @@ enum ExitStatus {
     EXIT_USAGE = 1,               // unknown flag, option value out of range, input file missing or unreadable
     EXIT_PARSE_ERROR = 3,         // syntax or range error inside the DIMACS input
     EXIT_OUTPUT_ERROR = 4,        // the report or the result could not be written
+    EXIT_INTERRUPTED = 5,         // stopped by the time limit or a signal, without a count
     EXIT_WEIGHT_FILE = 12,        // weight file cannot be opened or read
     EXIT_BAD_WEIGHT = 13,         // weight file content rejected
     EXIT_BAD_PROJECTION = 14,     // projected-variable file content rejected

@@ -1,6 +1,8 @@
 #pragma once
 // The user's counting choices, filled once from the command line and passed
 // by reference to the counters.
+#include <csignal>
+
 namespace pmc {
 
 struct OptionManager {
@@ -23,6 +25,11 @@ struct OptionManager {
     // The model counter skips its SAT search where the saved phases already
     // satisfy the component.
     bool phaseModel = false;
+    // When given, a non-zero value asks the count to stop at its next safe
+    // point (a time limit or a signal): the counters then throw
+    // CountInterrupted. Written by a signal handler, hence its type.
+    const volatile std::sig_atomic_t* stopRequested = nullptr;
+    bool stopped() const { return stopRequested != nullptr && *stopRequested != 0; }
 
     OptionManager(bool oc, bool oa, bool rp, bool rpg, bool eqs, const char* vh, const char* ph, const char* pv)
         : optCache(oc),

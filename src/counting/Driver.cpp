@@ -1,5 +1,6 @@
 #include "counting/Driver.h"
 
+#include "counting/CountInterrupted.h"
 #include "counting/ProjectedModelCounter.h"
 #include "counting/ResultLines.h"
 #include "counting/WeightProduct.h"
@@ -7,19 +8,28 @@
 namespace pmc {
 
 template <class T>
-void projectedModelCounting(vec<vec<Lit> >& clauses, vec<double>& weightLit, OptionManager& optList,
+bool projectedModelCounting(vec<vec<Lit> >& clauses, vec<double>& weightLit, OptionManager& optList,
                             vec<bool>& isProjectedVar, const vec<double>* unusedWeights) {
     // Never destroyed: the process ends right after the report.
     static ProjectedModelCounter<T>* pmc;
     pmc = new ProjectedModelCounter<T>(clauses, weightLit, optList, isProjectedVar);
-    T count = pmc->computeNbModel();
+    T count;
+    try {
+        count = pmc->computeNbModel();
+    } catch (const CountInterrupted&) {
+        pmc->printStatistics();
+        return false;
+    }
+    // A stop that came too late for a safe point leaves the count whole:
+    // no SAT call is cut short by it, so the count is exact and printed.
     if (unusedWeights != nullptr) multiplyVariableWeights(count, *unusedWeights);
     printResult(count, optList);
+    return true;
 }
 
-template void projectedModelCounting<IntegerCount>(vec<vec<Lit> >&, vec<double>&, OptionManager&, vec<bool>&,
+template bool projectedModelCounting<IntegerCount>(vec<vec<Lit> >&, vec<double>&, OptionManager&, vec<bool>&,
                                                    const vec<double>*);
-template void projectedModelCounting<FloatCount>(vec<vec<Lit> >&, vec<double>&, OptionManager&, vec<bool>&,
+template bool projectedModelCounting<FloatCount>(vec<vec<Lit> >&, vec<double>&, OptionManager&, vec<bool>&,
                                                  const vec<double>*);
 
 }  // namespace pmc

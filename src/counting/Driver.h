@@ -10,8 +10,10 @@ namespace pmc {
 // when given, holds the literal weights (positive, negative) of projected
 // variables left out of the formula because no clause uses them: the count
 // is multiplied by the sum of each pair.
+// Returns false, with the statistics printed and no result, when a stop was
+// asked for (optList.stopRequested) before the count was complete.
 template <class T>
-void projectedModelCounting(vec<vec<Lit> >& clauses, vec<double>& weightLit, OptionManager& optList,
+bool projectedModelCounting(vec<vec<Lit> >& clauses, vec<double>& weightLit, OptionManager& optList,
                             vec<bool>& isProjectedVar, const vec<double>* unusedWeights = nullptr);
 
 }  // namespace pmc

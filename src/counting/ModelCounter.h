@@ -21,6 +21,7 @@
 #include "core/CountTypes.h"
 #include "core/OptionManager.h"
 #include "counting/ResultLines.h"
+#include "counting/CountInterrupted.h"
 #include "counting/WeightConversion.h"
 #include "counting/WeightProduct.h"
 #include "heuristics/VariableSelection.h"
@@ -66,6 +67,7 @@ private:
     unsigned countPrecision = 0;  // float precision litCount and varCount were made with
     T unitFreeFactor;             // scratch of mulWeightUnitFree, made under countPrecision
     bool optPhaseModel = false;  // try the saved phases as a model before each search
+    const volatile std::sig_atomic_t* stopRequested = nullptr;  // see OptionManager
 
     // Scratch of one depth of the recursion, reused by every call at that
     // depth so that a node allocates nothing once the depths were visited.
@@ -136,6 +138,7 @@ public:
         optReversePolarity = optList.reversePolarity;
         partitionMinVars = optList.partitionMinVars;
         optPhaseModel = optList.phaseModel;
+        stopRequested = optList.stopRequested;
         optList.printOptions();
 
         store = new DynamicOccurrenceManager(0, s.nVars(), 0);
@@ -197,6 +200,7 @@ public:
     // fixed and the variables it left free are left in frames.at(depth).units and
     // frames.at(depth).freeVar for the caller to weigh.
     T computeNbModel_(int depth, vec<int>& setOfVar, vec<int>& priorityVar) {
+        if (stopRequested != nullptr && *stopRequested != 0) throw CountInterrupted();
         nbCallCall++;
         Frame& f = frames.at(depth);
         f.units.clear();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/ReportColour.h"
+#include "counting/CountInterrupted.h"
 #include "counting/ModelCounter.h"
 #include "counting/ProtectedPartIndex.h"
 #include "mtl/DepthFrames.h"
@@ -45,6 +46,7 @@ public:
     int nbPositiveCache;
     int nbAndComponent;
     bool optCached;
+    const volatile std::sig_atomic_t* stopRequested = nullptr;  // see OptionManager
 
 private:
     // Membership of the component being counted: variables of that component
@@ -122,6 +124,7 @@ public:
         cache->initHashTable(occManager->getNbVariable(), occManager->getNbClause(), occManager->getMaxSizeClause());
         bm = new BucketManager(occManager, occManager->getNbClause(), s.nVars(), occManager->getMaxSizeClause());
         optCached = optList.optCache;
+        stopRequested = optList.stopRequested;
         nbAndComponent = 0;
     }
 
@@ -221,7 +224,12 @@ public:
         for (int v = 0; v < s.nVars(); v++) setOfVar.push(v);
         vec<Lit> assums;
         T res = computeNbModel_acc(assums, setOfVar);
+        printStatistics();
+        return res;
+    }
 
+    // The statistics of both counters and the time, as far as the count got.
+    void printStatistics() {
         mc->printFinalStatsCache();
         std::printf("c %s%sProjected Model Counter Information%s\n", colour(Colour::Bold), colour(Colour::Blue),
                     colour(Colour::Reset));
@@ -235,10 +243,11 @@ public:
         std::printf("c Final time: %lf\n", cpuTime());
         std::fflush(stdout);
         std::cout << "c " << "\n";
-        return res;
+        std::cout.flush();
     }
 
     T computeNbModel_acc(vec<Lit>& assums, vec<int>& setOfVar, int depth = 0) {
+        if (stopRequested != nullptr && *stopRequested != 0) throw CountInterrupted();
         nbRecCall++;
         s.removeLearnt();
         s.varBumpActivities(limitSelector, s.nVars());

@@ -167,7 +167,7 @@ DefinabilityResult removeDefinedVariables(const vec<vec<Lit> >& clauses, int nbV
 
     for (size_t i = 0; i < candidates.size(); i++) {
         Var x = candidates[i];
-        if (cpuTime() - start > limits.seconds) {
+        if (cpuTime() - start > limits.seconds || (limits.stop != nullptr && *limits.stop != 0)) {
             result.timedOut = true;
             break;
         }

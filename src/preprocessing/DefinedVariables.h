@@ -3,6 +3,8 @@
 // every assignment of the others leaves such a variable one value in every
 // model, it adds nothing to an unweighted projected count: it can leave the
 // projection set, and be forgotten like any other non-projected variable.
+#include <csignal>
+
 #include "mtl/Vec.h"
 #include "sat/SolverTypes.h"
 
@@ -11,6 +13,8 @@ namespace pmc {
 struct DefinabilityLimits {
     int conflictsPerVariable = 500;  // a test that needs more is given up: the variable stays
     double seconds = 5;              // the whole step stops testing after this much time
+    // A non-zero value stops the testing too (a time limit or a signal).
+    const volatile std::sig_atomic_t* stop = nullptr;
 };
 
 struct DefinabilityResult {

@@ -112,7 +112,8 @@ struct ClauseCollector : CaDiCaL::ClauseIterator {
 // fixed projected variable keeps its unit clause and is not tested. True
 // when a variable was unfrozen.
 bool forgetDefinedVariables(CaDiCaL::Solver& solver, int nbVar, const vec<double>& weightLit,
-                            vec<bool>& isProjectedVar, PreprocessResult& res) {
+                            vec<bool>& isProjectedVar, PreprocessResult& res,
+                            const volatile std::sig_atomic_t* stop) {
     ClauseCollector reduced;
     solver.traverse_clauses(reduced);
     vec<vec<Lit> > formula;
@@ -131,7 +132,9 @@ bool forgetDefinedVariables(CaDiCaL::Solver& solver, int nbVar, const vec<double
         }
     }
 
-    DefinabilityResult d = removeDefinedVariables(formula, nbVar, weightLit, open);
+    DefinabilityLimits limits;
+    limits.stop = stop;
+    DefinabilityResult d = removeDefinedVariables(formula, nbVar, weightLit, open, limits);
     res.definabilitySeconds = d.seconds;
     for (int v = 0; v < nbVar; v++) {
         if (!isProjectedVar[v] || open[v] || solver.fixed(v + 1) != 0) continue;
@@ -170,7 +173,15 @@ void keepUnprojected(const std::vector<std::vector<int> >& clauses, const vec<bo
 
 }  // namespace
 
-PreprocessResult preprocess(vec<vec<Lit> >& clauses, vec<double>& weightLit, vec<bool>& isProjectedVar) {
+// Lets the engine's rounds end early once a stop is asked for.
+struct StopTerminator : CaDiCaL::Terminator {
+    const volatile std::sig_atomic_t* stop;
+    explicit StopTerminator(const volatile std::sig_atomic_t* s) : stop(s) {}
+    bool terminate() override { return stop != nullptr && *stop != 0; }
+};
+
+PreprocessResult preprocess(vec<vec<Lit> >& clauses, vec<double>& weightLit, vec<bool>& isProjectedVar,
+                            const volatile std::sig_atomic_t* stop) {
     auto start = std::chrono::steady_clock::now();
     PreprocessResult res;
     const int nbVar = isProjectedVar.size();
@@ -186,6 +197,8 @@ PreprocessResult preprocess(vec<vec<Lit> >& clauses, vec<double>& weightLit, vec
     {
         CaDiCaL::Solver solver;
         setEngineOptions(solver, pinnedOptions, sizeof pinnedOptions / sizeof pinnedOptions[0]);
+        StopTerminator terminator(stop);
+        solver.connect_terminator(&terminator);
         if (nbVar > 0) solver.reserve(nbVar);
         for (int v = 0; v < nbVar; v++)
             if (isProjectedVar[v]) solver.freeze(v + 1);
@@ -200,8 +213,14 @@ PreprocessResult preprocess(vec<vec<Lit> >& clauses, vec<double>& weightLit, vec
         clauses.clear(true);
         solved = solver.simplify(simplifyRounds);
         for (int v = 0; v < nbVar; v++) projectedBefore[v] = isProjectedVar[v];
-        if (solved != 20 && forgetDefinedVariables(solver, nbVar, weightLit, isProjectedVar, res))
+        if (solved != 20 && forgetDefinedVariables(solver, nbVar, weightLit, isProjectedVar, res, stop))
             solved = solver.simplify(simplifyRounds);
+        solver.disconnect_terminator();
+        if (stop != nullptr && *stop != 0) {
+            res.interrupted = true;
+            res.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            return res;
+        }
         if (solved != 20) {
             for (int v = 0; v < nbVar; v++) fixedValue[v] = solver.fixed(v + 1);
             solver.traverse_clauses(remaining);

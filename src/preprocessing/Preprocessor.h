@@ -4,6 +4,8 @@
 // strengthening, vivification and bounded variable elimination of the
 // non-projected variables, merging of equivalent projected variables, then a
 // compact renumbering of what is left.
+#include <csignal>
+
 #include "mtl/Vec.h"
 #include "preprocessing/DefinedVariables.h"
 #include "sat/SolverTypes.h"
@@ -21,6 +23,7 @@ struct PreprocessResult {
     int mergedProjected = 0;        // projected variables merged into an equivalent one
     int definedProjected = 0;       // projected variables the other projected ones define
     double definabilitySeconds = 0;
+    bool interrupted = false;       // stopped by stop: the formula is not to be counted
     double seconds = 0;
 };
 
@@ -31,7 +34,10 @@ struct PreprocessResult {
 // variable left in no clause keeps its free factor. When the formula turns
 // out to have no model, the result is the single empty clause over the
 // original variables (unsat is set).
-PreprocessResult preprocess(vec<vec<Lit> >& clauses, vec<double>& weightLit, vec<bool>& isProjectedVar);
+// A non-zero *stop (a time limit, a signal) ends the work early, with
+// interrupted set; the formula is then left equivalent but not to be used.
+PreprocessResult preprocess(vec<vec<Lit> >& clauses, vec<double>& weightLit, vec<bool>& isProjectedVar,
+                            const volatile std::sig_atomic_t* stop = nullptr);
 
 // An option of the SAT library that preprocessing relies on, with its value.
 struct EngineOption {

@@ -36,6 +36,7 @@ MAIN OPTIONS:
   -optCache, -no-optCache                 (default: on)
 
   -pvmin        = <int32>  [   1 .. imax] (default: 11)
+  -timeout      = <int32>  [   0 .. imax] (default: 0)
   -precision    = <int32>  [imin .. imax] (default: 128)
 
   -ph         = <string>

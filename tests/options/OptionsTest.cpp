@@ -44,6 +44,8 @@ static BoolOption rpg("rpg", "Try to reduce the primal graph before running the 
 static BoolOption eqs("eqs", "Compute literal equivalence to simplify the primal graph\n", "MAIN", true);
 static IntOption pvmin("pvmin", "Smallest component (in variables) given a cut set by the partitioner\n", "MAIN", 11,
                        IntRange(1, INT32_MAX));
+static IntOption timeout("timeout", "Wall-clock seconds before the count stops without a result (0: none)\n", "MAIN",
+                         0, IntRange(0, INT32_MAX));
 static BoolOption phaseModel("phaseModel",
                              "Skip the model counter's SAT search where the saved phases satisfy the component\n",
                              "MAIN", false);
@@ -153,6 +155,11 @@ MAIN OPTIONS:
   -pvmin        = <int32>  [   1 .. imax] (default: 11)
 
         Smallest component (in variables) given a cut set by the partitioner
+
+
+  -timeout      = <int32>  [   0 .. imax] (default: 0)
+
+        Wall-clock seconds before the count stops without a result (0: none)
 
 
   -precision    = <int32>  [imin .. imax] (default: 128)

@@ -1,0 +1,61 @@
+#include "cli/Interruption.h"
+
+#include <sys/time.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace pmc {
+
+namespace {
+
+// The one piece of process state here: a signal handler can reach nothing
+// else. The counters only read it, through OptionManager::stopRequested.
+volatile std::sig_atomic_t stopSignal = 0;
+
+// Only sets the flag (async-signal-safe); a second stop signal, the user
+// insisting, gets the default action at once.
+void onStop(int sig) {
+    if (stopSignal != 0 && sig != SIGALRM && sig != SIGXCPU) {
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+        return;
+    }
+    if (stopSignal == 0) stopSignal = sig;
+}
+
+}  // namespace
+
+const volatile std::sig_atomic_t* installStopHandlers(int timeoutSeconds) {
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = onStop;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;  // reads and writes go on; the flag is polled
+    const int signals[] = {SIGINT, SIGTERM, SIGXCPU, SIGHUP, SIGALRM};
+    for (int sig : signals) {
+        struct sigaction old;
+        sigaction(sig, nullptr, &old);
+        // A signal ignored by whoever started the run (nohup, a background
+        // job) stays ignored.
+        if (old.sa_handler == SIG_IGN && sig != SIGALRM) continue;
+        sigaction(sig, &sa, nullptr);
+    }
+    if (timeoutSeconds > 0) {
+        struct itimerval timer;
+        std::memset(&timer, 0, sizeof timer);
+        timer.it_value.tv_sec = timeoutSeconds;
+        setitimer(ITIMER_REAL, &timer, nullptr);
+    }
+    return &stopSignal;
+}
+
+void printStopReason(int signal, int timeoutSeconds) {
+    if (signal == SIGALRM)
+        std::printf("c Time limit of %d seconds reached: no count\n", timeoutSeconds);
+    else
+        std::printf("c Interrupted by signal %d (%s): no count\n", signal, strsignal(signal));
+    std::fflush(stdout);
+}
+
+}  // namespace pmc
