@@ -5,14 +5,14 @@
 
 namespace pmc {
 
-void countModels(bool integerMode, int precision, vec<vec<Lit> >& clauses, vec<double>& weightLit,
+bool countModels(bool integerMode, int precision, vec<vec<Lit> >& clauses, vec<double>& weightLit,
                  OptionManager& optList, vec<bool>& isProjectedVar, const vec<double>* unusedWeights) {
     if (integerMode) {
-        projectedModelCounting<IntegerCount>(clauses, weightLit, optList, isProjectedVar, unusedWeights);
+        return projectedModelCounting<IntegerCount>(clauses, weightLit, optList, isProjectedVar, unusedWeights);
     } else {
         // Every float created from here on gets this precision.
         FloatCount::default_precision(precision);
-        projectedModelCounting<FloatCount>(clauses, weightLit, optList, isProjectedVar, unusedWeights);
+        return projectedModelCounting<FloatCount>(clauses, weightLit, optList, isProjectedVar, unusedWeights);
     }
 }
 

@@ -8,8 +8,8 @@ namespace pmc {
 
 // Counts in Integer mode (integerMode) or in Float mode with the given
 // precision in decimal digits, and prints the report. unusedWeights: see
-// projectedModelCounting.
-void countModels(bool integerMode, int precision, vec<vec<Lit> >& clauses, vec<double>& weightLit,
+// projectedModelCounting. False when the count was stopped (no result).
+bool countModels(bool integerMode, int precision, vec<vec<Lit> >& clauses, vec<double>& weightLit,
                  OptionManager& optList, vec<bool>& isProjectedVar, const vec<double>* unusedWeights = nullptr);
 
 }  // namespace pmc
