@@ -93,6 +93,14 @@ public:
         std::free(bufferFormula);
     }
 
+    // Entries stored, and the memory they take: the table, and the words of
+    // the keys in use (the word arrays grow in steps of 8 MiB ahead).
+    int nbEntries() const { return nbUsedSlots; }
+    uint64_t bytes() const {
+        return ((uint64_t)szBufferInfo + szBufferFormula) * sizeof(uint64_t) +
+               (uint64_t)slots.size() * sizeof(Slot) + (uint64_t)tabCached.size() * sizeof(cacheBucket<T>);
+    }
+
     void initHashTable(unsigned int mVar, unsigned int nbC, int mSize) {
         setInfoFormula(mVar, nbC, mSize);
         slots.clear(true);

@@ -1,4 +1,6 @@
 // pmcount: exact projected model counter for CNF formulas.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include "counting/UnusedVariables.h"
 #include "core/ExitStatus.h"
 #include "core/OptionManager.h"
+#include "counting/ProgressMeter.h"
 #include "counting/ResultLines.h"
 #include "io/ParserProblem.h"
 #include "io/ProjectedVariables.h"
@@ -63,6 +66,9 @@ static bool optionGiven(int argc, char** argv, const char* name) {
                           "Skip the model counter's SAT search where the saved phases satisfy the component\n", cat,
                           false);
     BoolOption pre("pre", "Shrink the formula before counting, keeping the count exact\n", cat, false);
+    // On for a person watching the terminal; scripts stay quiet.
+    BoolOption progress("progress", "A progress line on standard error every 5 seconds of counting\n", cat,
+                        isatty(STDERR_FILENO) == 1);
     StringOption vh("vh", "Heuristic implemented: VSADS, VSIDS, DLCS, JW-TS, MOM\n", cat, "VSADS");
     StringOption ph("ph", "Heuristic implemented: TRUE, FALSE, POLARITY, OCCURRENCE\n", cat, "TRUE");
     StringOption pv("pv", "Partition Variable Heuristic implemented: NO, YES\n", cat, "YES");
@@ -93,6 +99,8 @@ static bool optionGiven(int argc, char** argv, const char* name) {
     optList.partitionMinVars = pvmin;
     optList.phaseModel = phaseModel;
     optList.stopRequested = installStopHandlers(timeout);
+    ProgressMeter meter(5.0);
+    if (progress) optList.progress = &meter;
 
     vec<vec<Lit> > clauses;
     vec<double> weightLit;

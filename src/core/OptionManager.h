@@ -5,6 +5,8 @@
 
 namespace pmc {
 
+class ProgressMeter;
+
 struct OptionManager {
     bool optCache;
     bool optDecomposableAndNode;
@@ -30,6 +32,8 @@ struct OptionManager {
     // CountInterrupted. Written by a signal handler, hence its type.
     const volatile std::sig_atomic_t* stopRequested = nullptr;
     bool stopped() const { return stopRequested != nullptr && *stopRequested != 0; }
+    // When given, the counters report their progress through it.
+    ProgressMeter* progress = nullptr;
 
     OptionManager(bool oc, bool oa, bool rp, bool rpg, bool eqs, const char* vh, const char* ph, const char* pv)
         : optCache(oc),

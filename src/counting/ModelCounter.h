@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "core/OptionManager.h"
 #include "counting/ResultLines.h"
 #include "counting/CountInterrupted.h"
+#include "counting/ProgressMeter.h"
 #include "counting/WeightConversion.h"
 #include "counting/WeightProduct.h"
 #include "heuristics/VariableSelection.h"
@@ -68,6 +70,10 @@ private:
     T unitFreeFactor;             // scratch of mulWeightUnitFree, made under countPrecision
     bool optPhaseModel = false;  // try the saved phases as a model before each search
     const volatile std::sig_atomic_t* stopRequested = nullptr;  // see OptionManager
+    ProgressMeter* progress = nullptr;                          // see OptionManager
+    // Reports for the whole count when the model counter serves a projected
+    // counter; otherwise it reports its own figures.
+    std::function<void()> progressReport;
 
     // Scratch of one depth of the recursion, reused by every call at that
     // depth so that a node allocates nothing once the depths were visited.
@@ -139,6 +145,7 @@ public:
         partitionMinVars = optList.partitionMinVars;
         optPhaseModel = optList.phaseModel;
         stopRequested = optList.stopRequested;
+        progress = optList.progress;
         optList.printOptions();
 
         store = new DynamicOccurrenceManager(0, s.nVars(), 0);
@@ -201,6 +208,7 @@ public:
     // frames.at(depth).freeVar for the caller to weigh.
     T computeNbModel_(int depth, vec<int>& setOfVar, vec<int>& priorityVar) {
         if (stopRequested != nullptr && *stopRequested != 0) throw CountInterrupted();
+        if (progress != nullptr && progress->due()) reportProgress();
         nbCallCall++;
         Frame& f = frames.at(depth);
         f.units.clear();
@@ -471,6 +479,19 @@ public:
             mulWeightLit(w, mkLit(x, s.value(x) == l_False));
         }
         return w;
+    }
+
+    void setProgressReport(std::function<void()> report) { progressReport = std::move(report); }
+    void reportProgress() {
+        if (progressReport) return progressReport();
+        ProgressFigures f;
+        fillProgress(f);
+        progress->report(f);
+    }
+    void fillProgress(ProgressFigures& f) const {
+        f.decisionNodes = nbDecisionNode;
+        f.cacheEntries += (uint64_t)cache->nbEntries();
+        f.cacheBytes += cache->bytes();
     }
 
     void printFinalStatsCache() {

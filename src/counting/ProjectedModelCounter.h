@@ -47,6 +47,16 @@ public:
     int nbAndComponent;
     bool optCached;
     const volatile std::sig_atomic_t* stopRequested = nullptr;  // see OptionManager
+    ProgressMeter* progress = nullptr;                          // see OptionManager
+
+    void reportProgress() {
+        ProgressFigures f;
+        mc->fillProgress(f);
+        f.projectedCalls = (uint64_t)nbRecCall;
+        f.cacheEntries += (uint64_t)cache->nbEntries();
+        f.cacheBytes += cache->bytes();
+        progress->report(f);
+    }
 
 private:
     // Membership of the component being counted: variables of that component
@@ -125,6 +135,8 @@ public:
         bm = new BucketManager(occManager, occManager->getNbClause(), s.nVars(), occManager->getMaxSizeClause());
         optCached = optList.optCache;
         stopRequested = optList.stopRequested;
+        progress = optList.progress;
+        if (progress != nullptr) mc->setProgressReport([this] { reportProgress(); });
         nbAndComponent = 0;
     }
 
@@ -248,6 +260,7 @@ public:
 
     T computeNbModel_acc(vec<Lit>& assums, vec<int>& setOfVar, int depth = 0) {
         if (stopRequested != nullptr && *stopRequested != 0) throw CountInterrupted();
+        if (progress != nullptr && progress->due()) reportProgress();
         nbRecCall++;
         s.removeLearnt();
         s.varBumpActivities(limitSelector, s.nVars());

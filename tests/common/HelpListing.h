@@ -27,6 +27,7 @@ CORE OPTIONS:
 
 MAIN OPTIONS:
 
+  -progress, -no-progress                 (default: off)
   -pre, -no-pre                           (default: off)
   -phaseModel, -no-phaseModel             (default: off)
   -eqs, -no-eqs                           (default: on)
@@ -35,8 +36,8 @@ MAIN OPTIONS:
   -optAnd, -no-optAnd                     (default: on)
   -optCache, -no-optCache                 (default: on)
 
-  -pvmin        = <int32>  [   1 .. imax] (default: 11)
   -timeout      = <int32>  [   0 .. imax] (default: 0)
+  -pvmin        = <int32>  [   1 .. imax] (default: 11)
   -precision    = <int32>  [imin .. imax] (default: 128)
 
   -ph         = <string>

@@ -50,6 +50,8 @@ static BoolOption phaseModel("phaseModel",
                              "Skip the model counter's SAT search where the saved phases satisfy the component\n",
                              "MAIN", false);
 static BoolOption pre("pre", "Shrink the formula before counting, keeping the count exact\n", "MAIN", false);
+static BoolOption progress("progress", "A progress line on standard error every 5 seconds of counting\n", "MAIN",
+                           false);
 static StringOption vh("vh", "Heuristic implemented: VSADS, VSIDS, DLCS, JW-TS, MOM\n", "MAIN", "VSADS");
 static StringOption ph("ph", "Heuristic implemented: TRUE, FALSE, POLARITY, OCCURRENCE\n", "MAIN", "TRUE");
 static StringOption pv("pv", "Partition Variable Heuristic implemented: NO, YES\n", "MAIN", "YES");
@@ -116,6 +118,11 @@ CORE OPTIONS:
 
 MAIN OPTIONS:
 
+  -progress, -no-progress                 (default: off)
+
+        A progress line on standard error every 5 seconds of counting
+
+
   -pre, -no-pre                           (default: off)
 
         Shrink the formula before counting, keeping the count exact
@@ -152,14 +159,14 @@ MAIN OPTIONS:
 
 
 
-  -pvmin        = <int32>  [   1 .. imax] (default: 11)
-
-        Smallest component (in variables) given a cut set by the partitioner
-
-
   -timeout      = <int32>  [   0 .. imax] (default: 0)
 
         Wall-clock seconds before the count stops without a result (0: none)
+
+
+  -pvmin        = <int32>  [   1 .. imax] (default: 11)
+
+        Smallest component (in variables) given a cut set by the partitioner
 
 
   -precision    = <int32>  [imin .. imax] (default: 128)
