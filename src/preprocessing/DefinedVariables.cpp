@@ -119,6 +119,38 @@ DefinabilityResult removeDefinedVariables(const vec<vec<Lit> >& clauses, int nbV
     std::stable_sort(candidates.begin(), candidates.end(),
                      [&](Var a, Var b) { return occurrences[a] < occurrences[b]; });
 
+    // First the definitions that a variable's own clauses show, without a
+    // SAT call.
+    LocalDefinition local(clauses, nbVar);
+    std::vector<Var> rest;  // candidates left to the SAT tests
+    for (Var x : candidates) {
+        if (limits.stop != nullptr && *limits.stop != 0) {
+            result.timedOut = true;
+            break;
+        }
+        result.tested++;
+        if (local.defines(x, [&](Var v) { return v != x && isProjectedVar[v] && occurrences[v] > 0; })) {
+            isProjectedVar[x] = false;
+            result.defined++;
+        } else {
+            rest.push_back(x);
+        }
+    }
+    // The SAT tests pay where the formula is built of gates (circuits):
+    // there most variables are defined, each test is cheap, and the
+    // definitions are what makes the count possible. Elsewhere their proofs
+    // cost more than the smaller formula saves: on the shared corpus, every
+    // instance but the circuits counts as fast or faster without them, and
+    // every circuit has a quarter or more of its candidates defined by their
+    // own clauses, every other instance under a fifth.
+    result.gateShare = (double)result.defined / (double)candidates.size();
+    if (result.timedOut || rest.empty() || result.gateShare < limits.minGateShare) {
+        result.seconds = cpuTime() - start;
+        return result;
+    }
+    candidates.swap(rest);
+    result.satTests = true;
+
     Solver s;
     for (int i = 0; i < 2 * nbVar; i++) s.newVar(true, true);
     vec<Lit> tmp;
@@ -163,19 +195,12 @@ DefinabilityResult removeDefinedVariables(const vec<vec<Lit> >& clauses, int nbV
     const int fixedCount = (int)prefix.size();
     for (size_t i = candidates.size(); i-- > 0;) prefix.push_back(mkLit(selector[candidates[i]]));
     std::vector<Lit> kept;  // selectors of candidates tested and not defined
-    LocalDefinition local(clauses, nbVar);
 
     for (size_t i = 0; i < candidates.size(); i++) {
         Var x = candidates[i];
         if (cpuTime() - start > limits.seconds || (limits.stop != nullptr && *limits.stop != 0)) {
             result.timedOut = true;
             break;
-        }
-        result.tested++;
-        if (local.defines(x, [&](Var v) { return v != x && selector[v] != var_Undef && isProjectedVar[v]; })) {
-            isProjectedVar[x] = false;
-            result.defined++;
-            continue;
         }
         // The untested candidates after x: the prefix without x and the
         // candidates tested before it.

@@ -13,6 +13,9 @@ namespace pmc {
 struct DefinabilityLimits {
     int conflictsPerVariable = 500;  // a test that needs more is given up: the variable stays
     double seconds = 5;              // the whole step stops testing after this much time
+    // The SAT tests run only when at least this share of the candidates was
+    // defined by their own clauses (gates); 0 runs them always.
+    double minGateShare = 0.2;
     // A non-zero value stops the testing too (a time limit or a signal).
     const volatile std::sig_atomic_t* stop = nullptr;
 };
@@ -21,6 +24,8 @@ struct DefinabilityResult {
     int tested = 0;      // variables whose test ran
     int defined = 0;     // variables taken out of the projection set
     bool timedOut = false;
+    double gateShare = 0;    // share of the candidates defined by their own clauses
+    bool satTests = false;   // whether the SAT tests ran
     double seconds = 0;
 };
 

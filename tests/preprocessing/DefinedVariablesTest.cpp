@@ -27,11 +27,18 @@ void toProblem(const Instance& in, Problem& p) {
     for (bool b : in.projected) p.projected.push(b);
 }
 
-// Runs the step on `in`; returns which variables stayed projected.
-std::vector<bool> remaining(const Instance& in, DefinabilityResult* result = nullptr) {
+// Runs the step on `in`; returns which variables stayed projected. The SAT
+// tests run whatever the share of gates, unless limits say otherwise.
+DefinabilityLimits everyTest() {
+    DefinabilityLimits l;
+    l.minGateShare = 0;
+    return l;
+}
+std::vector<bool> remaining(const Instance& in, DefinabilityResult* result = nullptr,
+                            const DefinabilityLimits& limits = everyTest()) {
     Problem p;
     toProblem(in, p);
-    DefinabilityResult r = removeDefinedVariables(p.clauses, in.nbVar, p.weights, p.projected);
+    DefinabilityResult r = removeDefinedVariables(p.clauses, in.nbVar, p.weights, p.projected, limits);
     if (result) *result = r;
     std::vector<bool> out;
     for (int v = 0; v < in.nbVar; v++) out.push_back(p.projected[v]);
@@ -92,4 +99,27 @@ TEST(DefinedVariables, ProjectedCountUnchangedOnRandomFormulas) {
         removedTotal += r.defined;
     }
     EXPECT_GT(removedTotal, 100);  // the families do have defined variables
+}
+
+// The SAT tests run only on formulas built of gates: a definition that no
+// variable's own clauses show is found by them alone.
+TEST(DefinedVariables, SatTestsOnlyWhereGatesAreCommon) {
+    // y(3) = h(4) and h = a(1), h hidden: y is defined, but not by its own
+    // clauses (they name the hidden h); no other variable is defined.
+    Instance hidden = make(4, {{-3, 4}, {3, -4}, {-4, 1}, {4, -1}, {1, 2}});
+    hidden.projected[3] = false;
+    DefinabilityResult r;
+    EXPECT_EQ(remaining(hidden, &r, DefinabilityLimits{}), (std::vector<bool>{true, true, true, false}));
+    EXPECT_FALSE(r.satTests);
+    EXPECT_EQ(r.gateShare, 0);
+    EXPECT_EQ(remaining(hidden, &r), (std::vector<bool>{true, true, false, false}));
+    EXPECT_TRUE(r.satTests);
+
+    // Two AND gates over 1, 2 and a third variable 5 defined only through
+    // the hidden 6: two of three candidates are gates, so the tests run.
+    Instance gates = make(6, {{-3, 1}, {-3, 2}, {3, -1, -2}, {-4, 1}, {-4, 3}, {4, -1, -3}, {-5, 6}, {5, -6}, {-6, 1},
+                              {6, -1}});
+    gates.projected[5] = false;
+    EXPECT_EQ(remaining(gates, &r, DefinabilityLimits{}), (std::vector<bool>{true, true, false, false, false, false}));
+    EXPECT_TRUE(r.satTests);
 }
