@@ -2,7 +2,7 @@
 // Checks the DIMACS reader on one input: the reader either accepts it with
 // clauses inside the header's range or rejects it with status 3, never
 // crashes, and agrees with a direct reading of the format written from the
-// rules users see (README), byte by byte, also on whether a line begins with
+// rules users see (docs/input-formats.md), byte by byte, also on whether a line begins with
 // a competition annotation. The gzip-compressed form of the input must read
 // exactly like the plain one.
 #include <unistd.h>
@@ -81,7 +81,7 @@ inline DimacsOutcome readFromStandardInput(const std::string& bytes) {
     return r;
 }
 
-// The format as the README states it, read straight from the bytes.
+// The format as docs/input-formats.md states it, read straight from the bytes.
 class ReferenceDimacs {
 public:
     explicit ReferenceDimacs(const std::string& b) : bytes(b), pos(0) {}

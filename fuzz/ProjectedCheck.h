@@ -3,7 +3,7 @@
 // the header's variable count, the rest is the file. The reader must either
 // mark the variables the file lists or refuse it with status 14, and agree
 // with a direct reading of the format written from the rules users see
-// (README): lines of comma-separated pieces, each a variable number of the
+// (docs/input-formats.md): lines of comma-separated pieces, each a variable number of the
 // header between optional blanks, a comma at the end of a line allowed.
 #include <climits>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // variable count, the rest is the weight file. The reader must either fill
 // two finite weights per variable or refuse the file with status 13, and
 // agree with a direct reading of the format written from the rules users
-// see (README): pairs "literal weight" up to the end of the file, where each
+// see (docs/input-formats.md): pairs "literal weight" up to the end of the file, where each
 // word is a whole number (the literal) or a finite number (the weight),
 // nothing else in the word.
 #include <cfloat>
