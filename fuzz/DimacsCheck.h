@@ -17,6 +17,7 @@
 #include "Gzip.h"
 #include "MemoryFile.h"
 #include "Rejection.h"
+#include "core/MemoryLimit.h"
 #include "io/Dimacs.h"
 #include "io/ParserProblem.h"
 

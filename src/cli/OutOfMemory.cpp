@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/ExitStatus.h"
+#include "core/MemoryLimit.h"
 
 namespace pmc {
 
@@ -86,10 +87,8 @@ void installGmpAllocators() { mp_set_memory_functions(gmpAlloc, gmpRealloc, gmpF
 
 void capAddressSpace() {
 #ifndef PMC_SANITIZED_BUILD
-    long pages = sysconf(_SC_PHYS_PAGES);
-    long pageSize = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0) return;
-    rlim_t physical = (rlim_t)pages * (rlim_t)pageSize;
+    rlim_t physical = (rlim_t)physicalMemoryBytes();
+    if (physical == 0) return;
     struct rlimit lim;
     if (getrlimit(RLIMIT_AS, &lim) != 0) return;
     if (lim.rlim_cur != RLIM_INFINITY && lim.rlim_cur <= physical) return;

@@ -55,7 +55,6 @@ public:
     BucketManager* bm;
     Solver s;
     vec<double> weightLit;
-    vec<double> weightVar;
     OccurrenceManagerInterface* occManager;
     DynamicOccurrenceManager* store;  // occManager, as its concrete type
 
@@ -138,7 +137,6 @@ public:
         wl.copyTo(weightLit);
         s.reserveVars(wl.size() / 2);
         for (int i = 0; i < wl.size() / 2; i++) s.newVar(true, true);
-        for (int v = 0; v < s.nVars(); v++) weightVar.push(weightLit[2 * v] + weightLit[2 * v + 1]);
 
         optCached = optList.optCache;
         optReversePolarity = optList.reversePolarity;
@@ -406,7 +404,7 @@ public:
             litCount.push();
             if (weightLit[i] != 1.0 && vs->isProjected(var(toLit(i)))) litCount.last() = getWeightLit(toLit(i));
         }
-        for (int v = 0; v < weightVar.size(); v++) {
+        for (int v = 0; v < weightLit.size() / 2; v++) {
             varCount.push();
             if (vs->isProjected(v)) varCount.last() = getWeightVar(v);
         }
@@ -455,17 +453,14 @@ public:
 
     template <class Keep>
     bool mulWeightVarsTree(T& acc, const vec<int>& vars, Keep keep) {
-        unsigned long twos = 0;
-        std::vector<T> others;
+        WeightProduct<T> product;
         bool any = false;
-        for (int i = 0; i < vars.size(); i++) {
-            if (!keep(vars[i])) continue;
-            any = true;
-            const T& w = varCount[vars[i]];
-            if (w == 2) twos++;
-            else if (w != 1) others.push_back(w);
-        }
-        multiplyAll(acc, others, twos);
+        for (int i = 0; i < vars.size(); i++)
+            if (keep(vars[i])) {
+                product.add(varCount[vars[i]]);
+                any = true;
+            }
+        product.multiplyInto(acc);
         return any;
     }
 

@@ -24,39 +24,45 @@ T variableWeight(double pos, double neg) {
     return weightToCount<T>(pos + neg);
 }
 
-// acc *= the product of factors, times 2^twos. Integers multiply exactly in
-// any order, so the factors are multiplied pairwise, level by level;
-// factors is used as scratch. Floats round at every product: they are
-// multiplied in the order given.
+// Collects factors, then multiplies them into a count at once. Integers
+// multiply exactly in any order: the factors 2 become one shift, 1s are
+// skipped, the others are multiplied pairwise, level by level. Floats round
+// at every product: they are multiplied in the order given.
 template <class T>
-void multiplyAll(T& acc, std::vector<T>& factors, unsigned long twos) {
-    if constexpr (std::is_same<T, IntegerCount>::value) {
-        while (factors.size() > 1) {
-            size_t n = factors.size(), half = n / 2;
-            for (size_t i = 0; i < half; i++) factors[i] = factors[2 * i] * factors[2 * i + 1];
-            if (n % 2 == 1) factors[half].swap(factors[n - 1]);
-            factors.resize(half + n % 2);
-        }
-        if (!factors.empty()) acc *= factors[0];
-        if (twos > 0) acc <<= twos;
-    } else {
-        for (const T& f : factors) acc *= f;
-        for (unsigned long i = 0; i < twos; i++) acc *= 2;
+class WeightProduct {
+public:
+    void add(const T& w) {
+        if (std::is_same<T, IntegerCount>::value && w == 2) twos++;
+        else if (w != 1) factors.push_back(w);
     }
-}
+
+    void multiplyInto(T& acc) {
+        if constexpr (std::is_same<T, IntegerCount>::value) {
+            while (factors.size() > 1) {
+                size_t n = factors.size(), half = n / 2;
+                for (size_t i = 0; i < half; i++) factors[i] = factors[2 * i] * factors[2 * i + 1];
+                if (n % 2 == 1) factors[half].swap(factors[n - 1]);
+                factors.resize(half + n % 2);
+            }
+            if (!factors.empty()) acc *= factors[0];
+            if (twos > 0) acc <<= twos;
+        } else {
+            for (const T& f : factors) acc *= f;
+        }
+    }
+
+private:
+    std::vector<T> factors;
+    unsigned long twos = 0;  // integers only
+};
 
 // acc *= the weight of both values of each variable whose literal weights
 // are the pairs (positive, negative) of pairs.
 template <class T>
 void multiplyVariableWeights(T& acc, const vec<double>& pairs) {
-    std::vector<T> factors;
-    unsigned long twos = 0;
-    for (int i = 0; i + 1 < pairs.size(); i += 2) {
-        T w = variableWeight<T>(pairs[i], pairs[i + 1]);
-        if (w == 2) twos++;
-        else if (w != 1) factors.push_back(w);
-    }
-    multiplyAll(acc, factors, twos);
+    WeightProduct<T> product;
+    for (int i = 0; i + 1 < pairs.size(); i += 2) product.add(variableWeight<T>(pairs[i], pairs[i + 1]));
+    product.multiplyInto(acc);
 }
 
 }  // namespace pmc

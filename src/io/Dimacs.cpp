@@ -1,31 +1,18 @@
 #include "io/Dimacs.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/ExitStatus.h"
+#include "core/MemoryLimit.h"
 #include "io/InputRejection.h"
 #include "io/ParseUtils.h"
 #include "io/StreamBuffer.h"
 
 namespace pmc {
 
-unsigned long long memoryLimitBytes() {
-    unsigned long long limit = 0;
-    long pages = sysconf(_SC_PHYS_PAGES);
-    long pageSize = sysconf(_SC_PAGESIZE);
-    if (pages > 0 && pageSize > 0) limit = (unsigned long long)pages * (unsigned long long)pageSize;
-    struct rlimit lim;
-    if (getrlimit(RLIMIT_AS, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY &&
-        (limit == 0 || (unsigned long long)lim.rlim_cur < limit))
-        limit = lim.rlim_cur;
-    return limit;
-}
 
 [[noreturn]] static void headerError(StreamBuffer& in, long line, const char* what, int value) {
     std::fprintf(stderr, "PARSE ERROR! %s, line %ld: %s %d in the \"p cnf\" header.\n", in.name(), line, what, value);

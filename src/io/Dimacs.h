@@ -17,10 +17,6 @@ const int maxHeaderVariables = (INT_MAX - 1) / 2;
 // uses it; a header that declares more than the memory allows is refused.
 const unsigned kBytesPerDeclaredVariable = 480;
 
-// The memory the process may use: the physical memory, or the address-space
-// limit when lower; 0 when neither is known.
-unsigned long long memoryLimitBytes();
-
 // Appends the clauses of the file to clauses, in file order, and returns the
 // variable count of the "p cnf" header. Syntax errors, a missing header,
 // literals beyond the header, clauses before the header and numbers beyond

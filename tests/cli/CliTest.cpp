@@ -176,17 +176,7 @@ TEST(Cli, FormulaFromStandardInput) {
     Outcome fromFile = runPmcount({plain});
     ASSERT_EQ(fromFile.status, 0);
     auto fromStdin = [](const std::string& path, std::vector<std::string> args) {
-        std::vector<std::string> all = {PMCOUNT_BIN};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : all) argv.push_back(&a[0]);
-        argv.push_back(nullptr);
-        return runCaptured([&] {
-            int fd = ::open(path.c_str(), O_RDONLY);
-            dup2(fd, 0);
-            execv(argv[0], argv.data());
-            _exit(127);
-        });
+        return runPmcountAfter(args, [&] { dup2(::open(path.c_str(), O_RDONLY), 0); });
     };
     for (const std::string& file : {plain, gz}) {
         Outcome r = fromStdin(file, {"-"});

@@ -312,15 +312,7 @@ TEST(Errors, OutputThatCannotBeWritten) {
          "Broken pipe"},
     };
     for (const Sink& sink : sinks) {
-        std::vector<std::string> all = {PMCOUNT_BIN, cnf};
-        std::vector<char*> argv;
-        for (std::string& a : all) argv.push_back(&a[0]);
-        argv.push_back(nullptr);
-        Outcome r = runCaptured([&] {
-            sink.redirect();
-            execv(argv[0], argv.data());
-            _exit(127);
-        });
+        Outcome r = runPmcountAfter({cnf}, sink.redirect);
         EXPECT_EQ(r.status, 4) << sink.what << "\n" << r.err;
         EXPECT_EQ(r.err, std::string("ERROR! Cannot write the result to standard output: ") + sink.reason + "\n")
             << sink.what;
