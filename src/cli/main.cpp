@@ -65,7 +65,7 @@ static bool optionGiven(int argc, char** argv, const char* name) {
     BoolOption phaseModel("phaseModel",
                           "Skip the model counter's SAT search where the saved phases satisfy the component\n", cat,
                           false);
-    BoolOption pre("pre", "Shrink the formula before counting, keeping the count exact\n", cat, false);
+    BoolOption pre("pre", "Shrink the formula before counting, keeping the count exact\n", cat, true);
     // On for a person watching the terminal; scripts stay quiet.
     BoolOption progress("progress", "A progress line on standard error every 5 seconds of counting\n", cat,
                         isatty(STDERR_FILENO) == 1);

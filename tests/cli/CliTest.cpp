@@ -24,11 +24,19 @@ static const std::string kHelp = testutil::kShortHelpListing;
 
 static const std::string kBenchmark = "c Benchmark Information\n";
 
-// The report without its timing line, which differs from run to run.
-static std::string untimed(std::string report) {
-    size_t at = report.find("c Final time: ");
-    if (at != std::string::npos) report.erase(at, report.find('\n', at) + 1 - at);
-    return report;
+// The report without its timing lines (the counters' and preprocessing's),
+// which differ from run to run.
+static std::string untimed(const std::string& report) {
+    std::string kept;
+    size_t at = 0;
+    while (at < report.size()) {
+        size_t end = report.find('\n', at);
+        end = end == std::string::npos ? report.size() : end + 1;
+        std::string line = report.substr(at, end - at);
+        if (line.compare(0, 2, "c ") != 0 || line.find(" time: ") == std::string::npos) kept += line;
+        at = end;
+    }
+    return kept;
 }
 
 static bool startsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }

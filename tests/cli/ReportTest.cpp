@@ -76,7 +76,8 @@ TEST(Report, OptionBlockShowsTheCommandLineChoices) {
          "c Saved phases tried as a model before each search\n"},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> args = {kExamples + "plain.cnf"};
+        // The block follows the mode line when nothing is preprocessed.
+        std::vector<std::string> args = {kExamples + "plain.cnf", "-no-pre"};
         args.insert(args.end(), c.options.begin(), c.options.end());
         Outcome r = runPmcount(args);
         EXPECT_EQ(r.status, 0);

@@ -28,7 +28,7 @@ CORE OPTIONS:
 MAIN OPTIONS:
 
   -progress, -no-progress                 (default: off)
-  -pre, -no-pre                           (default: off)
+  -pre, -no-pre                           (default: on)
   -phaseModel, -no-phaseModel             (default: off)
   -eqs, -no-eqs                           (default: on)
   -rpg, -no-rpg                           (default: on)

@@ -41,7 +41,9 @@ TEST(PreprocessingReport, SameCountLinesWithAndWithoutIt) {
     };
     for (const auto& args : runs) {
         std::string what = args[0] + (args.size() > 1 ? " " + args[1] : "");
-        Outcome plain = runPmcount(args);
+        std::vector<std::string> withoutPre = args;
+        withoutPre.push_back("-no-pre");
+        Outcome plain = runPmcount(withoutPre);
         std::vector<std::string> withPre = args;
         withPre.push_back("-pre");
         Outcome pre = runPmcount(withPre);

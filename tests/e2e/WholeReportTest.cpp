@@ -86,7 +86,10 @@ TEST(WholeReport, SmallInputs) {
              result("wmc", "-1.2493873660829993e-01", "prec-sci 7.5e-01") + "s 0.750000\n"},
     };
     for (const Case& c : cases) {
-        Outcome r = runPmcount(c.args);
+        // The counters' own report: preprocessing would add its block.
+        std::vector<std::string> args = c.args;
+        args.push_back("-no-pre");
+        Outcome r = runPmcount(args);
         EXPECT_EQ(r.status, 0) << c.what;
         EXPECT_EQ(masked(r.out), c.expected) << c.what;
     }

@@ -49,7 +49,7 @@ static IntOption timeout("timeout", "Wall-clock seconds before the count stops w
 static BoolOption phaseModel("phaseModel",
                              "Skip the model counter's SAT search where the saved phases satisfy the component\n",
                              "MAIN", false);
-static BoolOption pre("pre", "Shrink the formula before counting, keeping the count exact\n", "MAIN", false);
+static BoolOption pre("pre", "Shrink the formula before counting, keeping the count exact\n", "MAIN", true);
 static BoolOption progress("progress", "A progress line on standard error every 5 seconds of counting\n", "MAIN",
                            false);
 static StringOption vh("vh", "Heuristic implemented: VSADS, VSIDS, DLCS, JW-TS, MOM\n", "MAIN", "VSADS");
@@ -123,7 +123,7 @@ MAIN OPTIONS:
         A progress line on standard error every 5 seconds of counting
 
 
-  -pre, -no-pre                           (default: off)
+  -pre, -no-pre                           (default: on)
 
         Shrink the formula before counting, keeping the count exact
 
