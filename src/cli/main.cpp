@@ -66,6 +66,10 @@ static bool optionGiven(int argc, char** argv, const char* name) {
                           "Skip the model counter's SAT search where the saved phases satisfy the component\n", cat,
                           false);
     BoolOption pre("pre", "Shrink the formula before counting, keeping the count exact\n", cat, true);
+    BoolOption exactWeights("exactWeights", "Read every weight as the exact rational it writes and count exactly\n",
+                            cat, false);
+    BoolOption mccOutput("mccOutput", "End with the model counting competition's result block (s SATISFIABLE ...)\n",
+                         cat, false);
     // On for a person watching the terminal; scripts stay quiet.
     BoolOption progress("progress", "A progress line on standard error every 5 seconds of counting\n", cat,
                         isatty(STDERR_FILENO) == 1);
@@ -106,7 +110,9 @@ static bool optionGiven(int argc, char** argv, const char* name) {
     vec<double> weightLit;
     vec<bool> isProjectedVar;
     bool annotated = false;
-    int nbVar = ParserProblem::parseProblem(input, wFile, clauses, weightLit, true, &annotated);
+    ExactWeightList exactList;
+    int nbVar = ParserProblem::parseProblem(input, wFile, clauses, weightLit, true, &annotated,
+                                            exactWeights ? &exactList : nullptr);
     // A competition file counted without its side files: the count goes on
     // (scripts rely on it), but the user learns it ignores the annotations.
     if (annotated && !sideFilesGiven)
@@ -116,8 +122,11 @@ static bool optionGiven(int argc, char** argv, const char* name) {
                      input, input);
     parseProjectedVariable(fpv, nbVar, isProjectedVar);
 
-    bool integerMode = integralWeights(weightLit);
-    printModeLine(integerMode);
+    ExactScale scale;
+    bool integerMode = chooseCountMode(exactWeights ? &exactList : nullptr, wFile, isProjectedVar, weightLit,
+                                       precision, scale);
+    if (exactWeights) optList.exactScale = &scale;
+    optList.competitionResult = mccOutput;
     vec<double> unusedWeights;
     removeUnusedVariables(clauses, weightLit, isProjectedVar, unusedWeights);
     if (pre) {

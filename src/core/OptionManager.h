@@ -6,6 +6,7 @@
 namespace pmc {
 
 class ProgressMeter;
+struct ExactScale;
 
 struct OptionManager {
     bool optCache;
@@ -34,6 +35,12 @@ struct OptionManager {
     bool stopped() const { return stopRequested != nullptr && *stopRequested != 0; }
     // When given, the counters report their progress through it.
     ProgressMeter* progress = nullptr;
+    // Exact rational weights (-exactWeights): the Integer count is multiplied
+    // by this scale before it is printed (counting/ExactWeights.h).
+    const ExactScale* exactScale = nullptr;
+    // The result block in the competition's form (-mccOutput): "s
+    // SATISFIABLE" or "s UNSATISFIABLE", then the "c s" lines, no "s COUNT".
+    bool competitionResult = false;
 
     OptionManager(bool oc, bool oa, bool rp, bool rpg, bool eqs, const char* vh, const char* ph, const char* pv)
         : optCache(oc),

@@ -23,7 +23,16 @@ bool projectedModelCounting(vec<vec<Lit> >& clauses, vec<double>& weightLit, Opt
     // A stop that came too late for a safe point leaves the count whole:
     // no SAT call is cut short by it, so the count is exact and printed.
     if (unusedWeights != nullptr) multiplyVariableWeights(count, *unusedWeights);
-    printResult(count, optList);
+    // A weighted count can be 0 with models (weights 0, or terms that cancel):
+    // the competition's satisfiability line asks the solver, which holds the
+    // whole formula.
+    bool satisfiable = true;
+    if (optList.competitionResult && count == 0) {
+        pmc->s.cancelUntil(0);
+        pmc->s.assumptions.clear();
+        satisfiable = !pmc->isUNSAT && pmc->s.solveWithAssumptions();
+    }
+    printResult(count, optList, satisfiable);
     return true;
 }
 

@@ -108,8 +108,7 @@ public:
         for (int i = 0; i < cnf.size(); i++) s.addClause_(cnf[i]);
 
         if (!s.solveWithAssumptions()) {
-            writeResult("c The formula is unsatisfiable\n" +
-                        resultComments(T(0), optList.projectedFile, optList.weightFile) + "s 0\n");
+            writeResult("c The formula is unsatisfiable\n" + resultBlock(T(0), optList, false));
             std::exit(0);
         }
 

@@ -10,21 +10,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <sstream>
 
 #include "core/ExitStatus.h"
+#include "counting/ExactWeights.h"
 
 namespace pmc {
 
 namespace {
 
-// log10 of MANT * 2^EXP2 for 0.5 <= MANT < 1, in "%.16e" form. Within the
-// range of a double the value is rebuilt exactly and handed to log10 whole;
-// beyond it (counts of 2^5000, probabilities of 1e-400) the logarithm is
-// the sum of the two parts.
+// log10 of MANT * 2^EXP2 for 0.5 <= MANT < 1, in "%.16e" form, "-inf" for
+// a zero SIGN. Within the range of a double the value is rebuilt exactly and
+// handed to log10 whole; beyond it (counts of 2^5000, probabilities of
+// 1e-400) the logarithm is the sum of the two parts.
 std::string formatLog10(int sign, double mant, long exp2) {
     if (sign == 0) return "-inf";
-    if (sign < 0) return "nan";
     double value;
     if (exp2 > -1000 && exp2 < 1000) {
         value = std::log10(std::ldexp(mant, static_cast<int>(exp2)));
@@ -37,12 +38,43 @@ std::string formatLog10(int sign, double mant, long exp2) {
     return buf;
 }
 
-std::string commentLines(bool projected, bool weighted, const std::string& estimate, const std::string& exact) {
+// The type line, the estimate (neglog10 for a negative count) and one or
+// more exact lines (each "c s exact arb " + an entry of EXACT).
+std::string commentLines(bool projected, bool weighted, int sign, const std::string& estimate,
+                         std::initializer_list<std::string> exact) {
     std::string s = "c s type ";
     s += problemType(projected, weighted);
-    s += "\nc s log10-estimate " + estimate + "\n";
-    s += "c s exact arb " + exact + "\n";
+    s += sign < 0 ? "\nc s neglog10-estimate " : "\nc s log10-estimate ";
+    s += estimate + "\n";
+    for (const std::string& e : exact) s += "c s exact arb " + e + "\n";
     return s;
+}
+
+// N = |num| * 10^SHIFT / den rounded to the nearest integer, ties to even
+// (SHIFT may be negative).
+void roundedScaled(mpz_t n, mpq_srcptr q, long shift) {
+    mpz_t num, den, r;
+    mpz_init(num);
+    mpz_init_set(den, mpq_denref(q));
+    mpz_init(r);
+    mpz_abs(num, mpq_numref(q));
+    mpz_ui_pow_ui(r, 10, static_cast<unsigned long>(shift < 0 ? -shift : shift));
+    if (shift >= 0) mpz_mul(num, num, r);
+    else mpz_mul(den, den, r);
+    mpz_tdiv_qr(n, r, num, den);
+    mpz_mul_2exp(r, r, 1);
+    int c = mpz_cmp(r, den);
+    if (c > 0 || (c == 0 && mpz_odd_p(n))) mpz_add_ui(n, n, 1);
+    mpz_clear(num);
+    mpz_clear(den);
+    mpz_clear(r);
+}
+
+std::string mpzText(mpz_srcptr z) {
+    std::string text(mpz_sizeinbase(z, 10) + 2, '\0');
+    mpz_get_str(&text[0], 10, z);
+    text.resize(std::strlen(text.c_str()));
+    return text;
 }
 
 template <class T>
@@ -64,6 +96,25 @@ std::string log10Estimate(const IntegerCount& count) {
     long exp2 = 0;
     double mant = std::fabs(mpz_get_d_2exp(&exp2, z));
     return formatLog10(mpz_sgn(z), mant, exp2);
+}
+
+std::string log10Estimate(const RationalCount& count) {
+    mpq_srcptr q = count.backend().data();
+    if (mpq_sgn(q) == 0) return "-inf";
+    // Rounded once to a double where it is one (then log10 takes it whole,
+    // as for the other count types), else from the two parts' logarithms.
+    RationalCount a = abs(count);
+    double d = nearestDouble(a.backend().data());
+    int e = 0;
+    if (std::isnormal(d)) {
+        double mant = std::frexp(d, &e);
+        return formatLog10(1, mant, e);
+    }
+    long en = 0, ed = 0;
+    double mn = mpz_get_d_2exp(&en, mpq_numref(a.backend().data()));
+    double md = mpz_get_d_2exp(&ed, mpq_denref(a.backend().data()));
+    double mant = std::frexp(mn / md, &e);
+    return formatLog10(1, mant, en - ed + e);
 }
 
 std::string log10Estimate(const FloatCount& count) {
@@ -98,18 +149,105 @@ std::string scientific(const FloatCount& count, int digits) {
     return out + exp;
 }
 
+std::string scientific(const RationalCount& count, int digits) {
+    mpq_srcptr q = count.backend().data();
+    if (mpq_sgn(q) == 0) return "0e+00";
+    // exp10: the decimal exponent of the leading digit, first estimated from
+    // the sizes, then corrected until the rounded mantissa has DIGITS digits.
+    long exp10 = static_cast<long>(mpz_sizeinbase(mpq_numref(q), 10)) -
+                 static_cast<long>(mpz_sizeinbase(mpq_denref(q), 10));
+    mpz_t n, low, high;
+    mpz_init(n);
+    mpz_init(low);
+    mpz_init(high);
+    mpz_ui_pow_ui(low, 10, static_cast<unsigned long>(digits - 1));
+    mpz_mul_ui(high, low, 10);
+    for (;;) {
+        roundedScaled(n, q, digits - 1 - exp10);
+        if (mpz_cmp(n, low) < 0) exp10--;
+        else if (mpz_cmp(n, high) > 0) exp10++;
+        else break;
+    }
+    // A mantissa rounded up to 10^DIGITS is 1 followed by zeros.
+    if (mpz_cmp(n, high) == 0) {
+        mpz_set(n, low);
+        exp10++;
+    }
+    std::string text = mpzText(n);
+    mpz_clear(n);
+    mpz_clear(low);
+    mpz_clear(high);
+    size_t last = text.find_last_not_of('0');
+    text.erase(last + 1);
+    std::string out = mpq_sgn(q) < 0 ? "-" : "";
+    out += text[0];
+    if (text.size() > 1) out += "." + text.substr(1);
+    char exp[32];
+    std::snprintf(exp, sizeof exp, "e%+03ld", exp10);
+    return out + exp;
+}
+
 std::string resultComments(const IntegerCount& count, bool projected, bool weighted) {
-    return commentLines(projected, weighted, log10Estimate(count), "int " + count.str());
+    return commentLines(projected, weighted, count.sign(), log10Estimate(count), {"int " + count.str()});
 }
 
 std::string resultComments(const FloatCount& count, bool projected, bool weighted) {
     int digits = static_cast<int>(count.precision());
-    return commentLines(projected, weighted, log10Estimate(count), "prec-sci " + scientific(count, digits));
+    return commentLines(projected, weighted, count.sign(), log10Estimate(count),
+                        {"prec-sci " + scientific(count, digits)});
+}
+
+std::string resultComments(const RationalCount& count, int digits, bool projected, bool weighted) {
+    mpq_srcptr q = count.backend().data();
+    std::string frac = mpzText(mpq_numref(q)) + "/" + mpzText(mpq_denref(q));
+    return commentLines(projected, weighted, count.sign(), log10Estimate(count),
+                        {"frac " + frac, "prec-sci " + scientific(count, digits)});
 }
 
 std::string solutionLine(const IntegerCount& count) { return fixedText(count); }
 
 std::string solutionLine(const FloatCount& count) { return fixedText(count); }
+
+std::string solutionLine(const RationalCount& count) {
+    mpz_t n;
+    mpz_init(n);
+    roundedScaled(n, count.backend().data(), 6);
+    std::string text = mpzText(n);
+    mpz_clear(n);
+    if (text.size() < 7) text.insert(0, 7 - text.size(), '0');
+    text.insert(text.size() - 6, ".");
+    return std::string("s ") + (count.sign() < 0 ? "-" : "") + text + "\n";
+}
+
+namespace {
+
+std::string satisfiabilityLine(bool satisfiable) {
+    return satisfiable ? "s SATISFIABLE\n" : "s UNSATISFIABLE\n";
+}
+
+}  // namespace
+
+std::string resultBlock(const IntegerCount& count, const OptionManager& optList, bool satisfiable) {
+    bool p = optList.projectedFile, w = optList.weightFile;
+    std::string head = optList.competitionResult ? satisfiabilityLine(satisfiable) : "";
+    const ExactScale* scale = optList.exactScale;
+    if (scale == nullptr || (scale->integral && scale->factor == 1)) {
+        return head + resultComments(count, p, w) + (optList.competitionResult ? "" : solutionLine(count));
+    }
+    RationalCount exact = exactCount(count, *scale);
+    if (scale->integral) {
+        IntegerCount whole = numerator(exact);  // the factor of whole weights is whole
+        return head + resultComments(whole, p, w) + (optList.competitionResult ? "" : solutionLine(whole));
+    }
+    return head + resultComments(exact, scale->digits, p, w) +
+           (optList.competitionResult ? "" : solutionLine(exact));
+}
+
+std::string resultBlock(const FloatCount& count, const OptionManager& optList, bool satisfiable) {
+    bool p = optList.projectedFile, w = optList.weightFile;
+    if (optList.competitionResult) return satisfiabilityLine(satisfiable) + resultComments(count, p, w);
+    return resultComments(count, p, w) + solutionLine(count);
+}
 
 void writeResult(const std::string& text) {
     errno = 0;

@@ -14,14 +14,14 @@
 
 namespace pmc {
 
-// Weight of both values of a variable whose literals weigh pos and neg.
-// Integers add exactly; floats keep the double sum, and add in the count
-// type only where that sum overflows.
+// Weight of both values of a variable whose literals weigh pos and neg,
+// added in the count type: exactly for integers, and for floats with the
+// count's precision rather than a double's, so that a count depends only on
+// the weights as read and the precision, not on which variables happen to
+// be free (which -pre changes).
 template <class T>
 T variableWeight(double pos, double neg) {
-    if (std::is_same<T, IntegerCount>::value || !std::isfinite(pos + neg))
-        return weightToCount<T>(pos) + weightToCount<T>(neg);
-    return weightToCount<T>(pos + neg);
+    return weightToCount<T>(pos) + weightToCount<T>(neg);
 }
 
 // Collects factors, then multiplies them into a count at once. Integers

@@ -14,12 +14,13 @@
 #include "core/ExitStatus.h"
 #include "io/Dimacs.h"
 #include "io/InputRejection.h"
+#include "core/RationalWeight.h"
 #include "io/TextTokens.h"
 
 namespace pmc {
 
 int ParserProblem::parseProblem(const char* benchName, const char* fileWeights, vec<vec<Lit> >& clauses,
-                                vec<double>& weightLit, bool verb, bool* annotated) {
+                                vec<double>& weightLit, bool verb, bool* annotated, ExactWeightList* exact) {
     // "-" reads standard input, plain or gzip, once: a pipe cannot be opened
     // again by name. The descriptor is duplicated so that closing the gz
     // handle leaves standard input itself open.
@@ -55,13 +56,13 @@ int ParserProblem::parseProblem(const char* benchName, const char* fileWeights, 
         std::printf("c Number of literals: %lld\n", nbLit);
     }
 
-    parseWeight(fileWeights, weightLit, nbVar);
+    parseWeight(fileWeights, weightLit, nbVar, exact);
     return nbVar;
 }
 
 [[noreturn]] static void badWeights() { rejectInput(EXIT_BAD_WEIGHT); }
 
-void ParserProblem::parseWeight(const char* fileWeights, vec<double>& weightLit, int nbVar) {
+void ParserProblem::parseWeight(const char* fileWeights, vec<double>& weightLit, int nbVar, ExactWeightList* exact) {
     weightLit.growTo(weightLit.size() + 2 * nbVar, 1.0);
     if (std::strcmp(fileWeights, "/dev/null") == 0) return;
 
@@ -107,17 +108,41 @@ void ParserProblem::parseWeight(const char* fileWeights, vec<double>& weightLit,
         }
 
         bool hasWeight = in.next();
-        errno = 0;
-        double w = hasWeight ? std::strtod(in.token(), &end) : 0;
-        bool underflow = errno == ERANGE && std::fabs(w) < DBL_MIN;
-        if (!hasWeight || end == in.token()) {
-            std::fprintf(stderr, "ERROR! %s: literal %s is followed by no weight.\n", fileWeights, (char*)lit);
-            badWeights();
-        }
-        if (end != in.token() + in.length()) {
-            std::fprintf(stderr, "ERROR! %s: weight %s of literal %s is not a number.\n", fileWeights, in.token(),
-                         (char*)lit);
-            badWeights();
+        int v = (int)std::fabs(l);
+        int code = l > 0 ? 2 * v - 2 : 2 * v - 1;
+        double w = 0;
+        bool underflow = false;
+        if (hasWeight && (exact != nullptr || std::memchr(in.token(), '/', (size_t)in.length()) != nullptr)) {
+            // The exact reading: a fraction, or any weight with exact.
+            RationalCount q;
+            const char* why = readRationalWeight(in.token(), (size_t)in.length(), q.backend().data());
+            if (why != nullptr) {
+                std::fprintf(stderr, "ERROR! %s: weight %.40s%s of literal %s %s.\n", fileWeights, in.token(),
+                             std::strlen(in.token()) > 40 ? "..." : "", (char*)lit, why);
+                badWeights();
+            }
+            if (exact != nullptr) {
+                exact->codes.push_back(code);
+                exact->values.push_back(std::move(q));
+                weightLit[code] = nearestDouble(exact->values.back().backend().data());
+                continue;
+            }
+            w = nearestDouble(q.backend().data());
+            underflow = w == 0 && q != 0;
+        } else {
+            errno = 0;
+            char* end;
+            w = hasWeight ? std::strtod(in.token(), &end) : 0;
+            underflow = errno == ERANGE && std::fabs(w) < DBL_MIN;
+            if (!hasWeight || end == in.token()) {
+                std::fprintf(stderr, "ERROR! %s: literal %s is followed by no weight.\n", fileWeights, (char*)lit);
+                badWeights();
+            }
+            if (end != in.token() + in.length()) {
+                std::fprintf(stderr, "ERROR! %s: weight %s of literal %s is not a number.\n", fileWeights,
+                             in.token(), (char*)lit);
+                badWeights();
+            }
         }
         if (!std::isfinite(w)) {
             std::fprintf(stderr, "ERROR! %s: weight %s of literal %s is not finite.\n", fileWeights, in.token(),
@@ -135,8 +160,7 @@ void ParserProblem::parseWeight(const char* fileWeights, vec<double>& weightLit,
             badWeights();
         }
 
-        int v = (int)std::fabs(l);
-        weightLit[l > 0 ? 2 * v - 2 : 2 * v - 1] = w;
+        weightLit[code] = w;
     }
     if (in.failed()) {
         std::printf("ERROR: Impossible to open the file of weights %s\n", fileWeights);

@@ -50,7 +50,7 @@ bool parseInteger(const std::string& word, long& out) {
 }
 
 // WORD for a message; a word cut by LineSource::nextWord is marked as such.
-std::string quoted(const std::string& word) {
+std::string quotedWord(const std::string& word) {
     return "'" + (word.size() > kMaxNumber ? word.substr(0, kMaxNumber) + "..." : word) + "'";
 }
 
@@ -71,6 +71,7 @@ private:
     void readProjection(const char* kind, long line);
     void readLiteralWeight(long line);
     void readVariableWeight(long line);
+    void readType(long line);
     void checkRange(int var, long line, const char* what) const;
     void setWeight(int lit, const DecimalWeight& w, const std::string& text, long line);
     CompetitionInstance resolve();
@@ -82,7 +83,22 @@ private:
     std::vector<int> projected_;
     std::vector<ProjectionLine> projectionLines_;
     std::vector<WeightSetting> settings_;
+    std::string type_;
+    long typeLine_ = 0;
+    long firstProjectionLine_ = 0, firstWeightLine_ = 0;
 };
+
+// c t TYPE
+void AnnotationReader::readType(long line) {
+    std::string type, extra;
+    if (!in_.nextWord(type, 4) || in_.nextWord(extra, 0) ||
+        (type != "mc" && type != "wmc" && type != "pmc" && type != "pwmc"))
+        fail(line, "'c t' line must read 'c t mc', 'c t wmc', 'c t pmc' or 'c t pwmc'");
+    if (!type_.empty() && type != type_)
+        fail(line, "'c t " + type + "' here but 'c t " + type_ + "' on line " + std::to_string(typeLine_));
+    type_ = type;
+    typeLine_ = line;
+}
 
 // p cnf VARIABLES CLAUSES, nothing more on the line.
 void AnnotationReader::readHeader(long line) {
@@ -99,12 +115,13 @@ void AnnotationReader::readHeader(long line) {
 
 void AnnotationReader::readProjection(const char* kind, long line) {
     hasProjection_ = true;
+    if (firstProjectionLine_ == 0) firstProjectionLine_ = line;
     projectionLines_.push_back({projected_.size(), line});
     std::string word;
     while (in_.nextWord(word, kMaxNumber)) {
         long v = 0;
         if (!parseInteger(word, v) || v < 0)
-            fail(line, std::string("'") + kind + "' entry " + quoted(word) + " is not a variable number");
+            fail(line, std::string("'") + kind + "' entry " + quotedWord(word) + " is not a variable number");
         if (v == 0) {
             if (in_.nextWord(word, 0)) fail(line, std::string("text after the closing 0 of a '") + kind + "' line");
             return;
@@ -115,6 +132,7 @@ void AnnotationReader::readProjection(const char* kind, long line) {
 }
 
 void AnnotationReader::setWeight(int lit, const DecimalWeight& w, const std::string& text, long line) {
+    if (firstWeightLine_ == 0) firstWeightLine_ = line;
     settings_.push_back({lit, w, text, line});
 }
 
@@ -125,11 +143,11 @@ void AnnotationReader::readLiteralWeight(long line) {
     if (!complete || (in_.nextWord(zero, kMaxNumber) && in_.nextWord(extra, 0)))
         fail(line, "'c p weight' line must read 'c p weight LITERAL WEIGHT 0'");
     long l = 0;
-    if (!parseInteger(lit, l)) fail(line, "weight literal " + quoted(lit) + " is not an integer");
+    if (!parseInteger(lit, l)) fail(line, "weight literal " + quotedWord(lit) + " is not an integer");
     if (l == 0) fail(line, "literal 0 in a weight line");
     DecimalWeight w;
     if (!DecimalWeight::parse(weight, w)) fail(line, "weight '" + weight + "' is not a number");
-    if (!zero.empty() && zero != "0") fail(line, "'c p weight' line ends with " + quoted(zero) + " instead of 0");
+    if (!zero.empty() && zero != "0") fail(line, "'c p weight' line ends with " + quotedWord(zero) + " instead of 0");
     setWeight(static_cast<int>(l), w, weight, line);
 }
 
@@ -140,12 +158,12 @@ void AnnotationReader::readVariableWeight(long line) {
     if (!complete || (in_.nextWord(zero, kMaxNumber) && in_.nextWord(extra, 0)))
         fail(line, "'w' line must read 'w VARIABLE WEIGHT'");
     long v = 0;
-    if (!parseInteger(var, v)) fail(line, "weight variable " + quoted(var) + " is not an integer");
+    if (!parseInteger(var, v)) fail(line, "weight variable " + quotedWord(var) + " is not an integer");
     if (v == 0) fail(line, "literal 0 in a weight line");
     if (v < 0) fail(line, "'w' line names the negative literal " + var + " instead of a variable");
     DecimalWeight w;
     if (!DecimalWeight::parse(weight, w)) fail(line, "weight '" + weight + "' is not a number");
-    if (!zero.empty() && zero != "0") fail(line, "'w' line ends with " + quoted(zero) + " instead of 0");
+    if (!zero.empty() && zero != "0") fail(line, "'w' line ends with " + quotedWord(zero) + " instead of 0");
     int x = static_cast<int>(v);
     if (w.isMinusOne()) {
         DecimalWeight one;
@@ -168,7 +186,21 @@ void AnnotationReader::checkRange(int var, long line, const char* what) const {
 
 CompetitionInstance AnnotationReader::resolve() {
     if (!haveHeader_) fail(0, "no 'p cnf' header");
+    // The type line and the annotations must tell of the same problem: a
+    // count of another kind than the file announces is no answer to it.
+    if (!type_.empty()) {
+        bool projectedType = type_[0] == 'p';
+        bool weightedType = type_ == "wmc" || type_ == "pwmc";
+        std::string says = "the file says 'c t " + type_ + "' (line " + std::to_string(typeLine_) + ")";
+        if (projectedType && !hasProjection_)
+            fail(typeLine_, says + " but has no 'c p show' line naming the projected variables");
+        if (!projectedType && hasProjection_)
+            fail(firstProjectionLine_, says + ", an unprojected count, but projects here");
+        if (!weightedType && !settings_.empty())
+            fail(firstWeightLine_, says + ", an unweighted count, but weighs a literal here");
+    }
     CompetitionInstance out;
+    out.type = type_;
     out.nbVars = static_cast<int>(nbVars_);
     out.hasProjection = hasProjection_;
     out.hasWeightLines = !settings_.empty();
@@ -189,7 +221,7 @@ CompetitionInstance AnnotationReader::resolve() {
         auto it = byLit.find(s.lit);
         if (it == byLit.end()) {
             byLit[s.lit] = &s;
-        } else if (it->second->weight.value() != s.weight.value()) {
+        } else if (it->second->weight.exact() != s.weight.exact()) {
             fail(s.line, "literal " + std::to_string(s.lit) + " weighs " + s.text + " here but " +
                              it->second->text + " on line " + std::to_string(it->second->line));
         }
@@ -200,23 +232,25 @@ CompetitionInstance AnnotationReader::resolve() {
         int lit = entry.first, var = std::abs(lit);
         if (byVar.count(var)) continue;
         auto pos = byLit.find(var), neg = byLit.find(-var);
-        VariableWeight vw{var, 1.0, 1.0};
+        DecimalWeight one;
+        DecimalWeight::parse("1", one);
+        VariableWeight vw{var, one, one};
         if (pos != byLit.end() && neg != byLit.end()) {
-            vw.positive = pos->second->weight.value();
-            vw.negative = neg->second->weight.value();
+            vw.positive = pos->second->weight;
+            vw.negative = neg->second->weight;
         } else {
             const WeightSetting& given = *entry.second;
             if (!given.weight.strictlyBetweenZeroAndOne())
                 fail(given.line, "weight " + given.text + " of literal " + std::to_string(lit) +
                                      " is given for one literal only and lies outside (0, 1)");
-            double other = given.weight.complement().value();
-            vw.positive = lit > 0 ? given.weight.value() : other;
-            vw.negative = lit > 0 ? other : given.weight.value();
+            DecimalWeight other = given.weight.complement();
+            vw.positive = lit > 0 ? given.weight : other;
+            vw.negative = lit > 0 ? other : given.weight;
         }
         byVar[var] = vw;
     }
     for (const auto& entry : byVar)
-        if (entry.second.positive != 1.0 || entry.second.negative != 1.0) out.weights.push_back(entry.second);
+        if (!entry.second.positive.isOne() || !entry.second.negative.isOne()) out.weights.push_back(entry.second);
     return out;
 }
 
@@ -234,6 +268,8 @@ CompetitionInstance AnnotationReader::read() {
         } else if (first == "c" && in_.nextWord(second, 3)) {
             if (second == "ind") {
                 readProjection("c ind", n);
+            } else if (second == "t") {
+                readType(n);
             } else if (second == "p" && in_.nextWord(third, 6)) {
                 if (third == "show") readProjection("c p show", n);
                 else if (third == "weight") readLiteralWeight(n);

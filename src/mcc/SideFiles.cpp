@@ -12,21 +12,6 @@
 
 namespace pmc {
 
-namespace {
-
-// The shortest of 15, 16 or 17 significant digits that reads back as the
-// same double: 0.3 stays "0.3" rather than "0.29999999999999999".
-std::string exactDouble(double w) {
-    char buf[64];
-    for (int digits = 15; digits <= 17; digits++) {
-        std::snprintf(buf, sizeof buf, "%.*g", digits, w);
-        if (std::strtod(buf, nullptr) == w) break;
-    }
-    return buf;
-}
-
-}  // namespace
-
 bool needsProjectionFile(const CompetitionInstance& inst) { return inst.hasProjection; }
 
 bool needsWeightFile(const CompetitionInstance& inst) { return !inst.weights.empty(); }
@@ -44,8 +29,8 @@ std::string projectionFileText(const CompetitionInstance& inst) {
 std::string weightFileText(const CompetitionInstance& inst) {
     std::string out;
     for (const VariableWeight& w : inst.weights) {
-        out += std::to_string(w.var) + ' ' + exactDouble(w.positive) + '\n';
-        out += '-' + std::to_string(w.var) + ' ' + exactDouble(w.negative) + '\n';
+        out += std::to_string(w.var) + ' ' + w.positive.exactText() + '\n';
+        out += '-' + std::to_string(w.var) + ' ' + w.negative.exactText() + '\n';
     }
     return out;
 }

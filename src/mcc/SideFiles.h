@@ -11,8 +11,10 @@ namespace pmc {
 // which pmcount would take as a bad entry).
 std::string projectionFileText(const CompetitionInstance& inst);
 
-// "V W+\n-V W-\n" per weighted variable, each weight with just enough
-// significant digits (at most 17) for pmcount to read back the same double.
+// "V W+\n-V W-\n" per weighted variable, each weight written exactly
+// (DecimalWeight::exactText: a decimal, or a fraction p/q), which pmcount
+// reads as that rational with -exactWeights and as its nearest double
+// without.
 std::string weightFileText(const CompetitionInstance& inst);
 
 bool needsProjectionFile(const CompetitionInstance& inst);

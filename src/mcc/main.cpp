@@ -31,9 +31,12 @@ const char* kUsage =
     "\n"
     "Counts a competition-format CNF file (plain or gzip; - for standard input) with\n"
     "pmcount. The projected variables come from 'c p show ... 0' and 'c ind ... 0'\n"
-    "lines, the weights from 'c p weight LIT W 0' and 'w VAR W' lines. --write DIR\n"
-    "writes the side files (DIR/proj.txt, DIR/weights.txt) instead and prints the\n"
-    "pmcount options naming them.\n"
+    "lines, the weights (decimals or fractions p/q) from 'c p weight LIT W 0' and\n"
+    "'w VAR W' lines, the type from 'c t mc|wmc|pmc|pwmc'. Weights are counted\n"
+    "exactly (-exactWeights) and the result is the competition's block\n"
+    "(-mccOutput: s SATISFIABLE, c s type, c s log10-estimate, c s exact ...).\n"
+    "--write DIR writes the side files (DIR/proj.txt, DIR/weights.txt) instead\n"
+    "and prints the pmcount options naming them.\n"
     "The pmcount run is $PMCOUNT if set, else pmcount next to this program.\n"
     "\n"
     "Exit status: pmcount's own, or 40 bad annotations or header, 41 side files or\n"
@@ -136,11 +139,17 @@ std::string sideFile(std::vector<AnonymousFile>& files, const char* name, const 
     files.reserve(2);
     if (needsProjectionFile(inst))
         args.push_back("-fpv=" + sideFile(files, "pmcount-mcc-proj", projectionFileText(inst)));
-    if (needsWeightFile(inst))
+    // A weighted problem has a weight file, empty when every weight is 1, so
+    // that pmcount's type line says so.
+    if (needsWeightFile(inst) || inst.weighted())
         args.push_back("-wFile=" + sideFile(files, "pmcount-mcc-weights", weightFileText(inst)));
-    // Weight lines that leave every weight 1 need no file; saying so keeps
-    // pmcount from warning that it does not read them.
-    if (files.empty() && inst.hasWeightLines) args.push_back("-wFile=/dev/null");
+    // Weight lines in a file that says it is unweighted are refused; without
+    // a type line, lines that leave every weight 1 still make it weighted.
+    // The weights are counted as the rationals they write, and the result
+    // block is the competition's; the user's options come after, so that
+    // -no-exactWeights or -no-mccOutput still win.
+    args.push_back("-exactWeights");
+    args.push_back("-mccOutput");
     args.insert(args.end(), cl.options.begin(), cl.options.end());
     execPmcount(pmcount, args, formula.stdinFd);
 }

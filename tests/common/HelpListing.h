@@ -16,18 +16,20 @@ CORE OPTIONS:
 
   -rnd-freq     = <double> [   0 ..    1] (default: 0)
   -rnd-seed     = <double> (   0 ..  inf) (default: 9.16483e+07)
+  -gc-frac      = <double> (   0 ..  inf) (default: 0.2)
+  -rinc         = <double> (   1 ..  inf) (default: 2)
   -var-decay    = <double> (   0 ..    1) (default: 0.95)
   -cla-decay    = <double> (   0 ..    1) (default: 0.999)
-  -rinc         = <double> (   1 ..  inf) (default: 2)
-  -gc-frac      = <double> (   0 ..  inf) (default: 0.2)
 
   -rfirst       = <int32>  [   1 .. imax] (default: 100)
-  -ccmin-mode   = <int32>  [   0 ..    2] (default: 2)
   -phase-saving = <int32>  [   0 ..    2] (default: 2)
+  -ccmin-mode   = <int32>  [   0 ..    2] (default: 2)
 
 MAIN OPTIONS:
 
   -progress, -no-progress                 (default: off)
+  -mccOutput, -no-mccOutput               (default: off)
+  -exactWeights, -no-exactWeights         (default: off)
   -pre, -no-pre                           (default: on)
   -phaseModel, -no-phaseModel             (default: off)
   -eqs, -no-eqs                           (default: on)

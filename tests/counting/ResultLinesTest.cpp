@@ -54,12 +54,12 @@ TEST(ResultLines, Log10EstimateOverTheWholeRange) {
         EXPECT_TRUE(std::regex_match(got, form)) << got;
         EXPECT_NEAR(parsed(got), c.log10, 1e-14 * (1 + std::abs(c.log10))) << c.value << " gives " << got;
     }
-    // As the logarithm itself: minus infinity for zero, no value for a
-    // negative count.
+    // Minus infinity for zero; a negative count gives the logarithm of its
+    // absolute value (its line is then "c s neglog10-estimate").
     EXPECT_EQ(log10Estimate(IntegerCount(0)), "-inf");
     EXPECT_EQ(log10Estimate(FloatCount(0)), "-inf");
-    EXPECT_EQ(log10Estimate(IntegerCount(-7)), "nan");
-    EXPECT_EQ(log10Estimate(FloatCount("-1e-400")), "nan");
+    EXPECT_EQ(log10Estimate(IntegerCount(-7)), log10Estimate(IntegerCount(7)));
+    EXPECT_EQ(log10Estimate(FloatCount("-1e-400")), "-4.0000000000000000e+02");
 }
 
 TEST(ResultLines, ScientificKeepsTheRequestedDigits) {

@@ -66,11 +66,14 @@ TEST(WeightFactors, ZeroWeightMakesTheFactorZero) {
 
 TEST(WeightFactors, FloatWeightsEnterAsTheirExactDoubleValue) {
     WeightedCounter<FloatCount> c({0.1, 0.2, 1, 1, 1, 1});
-    // The variable weight is the double sum 0.1 + 0.2 = 0.30000000000000004,
-    // converted without rounding to a decimal.
-    FloatCount expected;
-    mpf_set_d(expected.backend().data(), 0.1 + 0.2);
+    // The variable weight is the exact sum of the two doubles, made in the
+    // count type: neither the double sum 0.1 + 0.2 = 0.30000000000000004
+    // nor 0.3.
+    FloatCount expected("0.3000000000000000166533453693773481063544750213623046875");
     EXPECT_EQ(c.mc->getWeightVar(0), expected);
+    FloatCount doubleSum;
+    mpf_set_d(doubleSum.backend().data(), 0.1 + 0.2);
+    EXPECT_NE(c.mc->getWeightVar(0), doubleSum);
     EXPECT_NE(c.mc->getWeightVar(0), FloatCount("0.3"));
     FloatCount tenth;
     mpf_set_d(tenth.backend().data(), 0.1);

@@ -50,6 +50,12 @@ std::string result(const char* type, const char* estimate, const std::string& ex
     return std::string("c s type ") + type + "\nc s log10-estimate " + estimate + "\nc s exact arb " + exact + "\n";
 }
 
+// The same lines for a negative count.
+std::string negative(const char* type, const char* estimate, const std::string& exact) {
+    return std::string("c s type ") + type + "\nc s neglog10-estimate " + estimate + "\nc s exact arb " + exact +
+           "\n";
+}
+
 }  // namespace
 
 TEST(WholeReport, SmallInputs) {
@@ -122,12 +128,12 @@ TEST(WholeReport, ResultLinesCarryTheWholeCount) {
         {"projected and weighted",
          {or2, "-wFile=" + kData + "tiny.w", "-fpv=" + kData + "proj1.txt", "-precision=20"},
          result("pwmc", "-1.9698970004336019e+01", "prec-sci 1.9999999999999998903e-20") + "s 0.000000\n"},
-        {"negative Integer count: no logarithm",
+        {"negative Integer count: the logarithm of its absolute value",
          {or2, "-wFile=" + kData + "negative.w"},
-         result("wmc", "nan", "int -5") + "s -5\n"},
+         negative("wmc", "6.9897000433601886e-01", "int -5") + "s -5\n"},
         {"negative Float count",
          {or2, "-wFile=" + kData + "negative-float.w", "-precision=10"},
-         result("wmc", "nan", "prec-sci -5e-01") + "s -0.500000\n"},
+         negative("wmc", "-3.0102999566398120e-01", "prec-sci -5e-01") + "s -0.500000\n"},
         {"zero Float count of a satisfiable formula",
          {or2, "-wFile=" + kData + "zero.w", "-fpv=" + kData + "proj1.txt"},
          result("pwmc", "-inf", "prec-sci 0e+00") + "s 0.000000\n"},

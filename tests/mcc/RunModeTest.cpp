@@ -77,7 +77,8 @@ TEST_F(RunMode, PmcountGetsTheFileTheSideFilesAndTheUserOptions) {
     RunResult r = runProgram({PMCOUNT_MCC_BIN, "-vh=DLCS", cnf_, "-no-optCache"}, env("exit0"));
     ASSERT_EQ(r.exitCode(), 0) << r.err;
     std::string expected = "arg " + cnf_ +
-                           "\narg -fpv=/dev/fd/N\narg -wFile=/dev/fd/N\narg -vh=DLCS\narg -no-optCache\n"
+                           "\narg -fpv=/dev/fd/N\narg -wFile=/dev/fd/N\narg -exactWeights\narg -mccOutput\narg -vh=DLCS"
+                           "\narg -no-optCache\n"
                            "== /dev/fd/N\n1,2\n== /dev/fd/N\n2 0.5\n-2 0.5\n";
     EXPECT_EQ(anyFd(r.out), expected);
     EXPECT_EQ(r.err, "to stderr\n");
@@ -88,19 +89,33 @@ TEST_F(RunMode, WithoutAnnotationsPmcountGetsNoSideFile) {
     writeFile(cnf_, "p cnf 2 1\n1 2 0\n");
     RunResult r = runProgram({PMCOUNT_MCC_BIN, cnf_, "-rp"}, env("exit0"));
     EXPECT_EQ(r.exitCode(), 0);
-    EXPECT_EQ(r.out, "arg " + cnf_ + "\narg -rp\n");
+    EXPECT_EQ(r.out, "arg " + cnf_ + "\narg -exactWeights\narg -mccOutput\narg -rp\n");
     EXPECT_TRUE(tmpIsEmpty());
 }
 
-// Weight lines that leave every weight 1 need no weight file; pmcount is told
-// that there is none, so that it does not warn about lines it does not read.
-TEST_F(RunMode, NeutralWeightLinesGiveAnExplicitNoWeightFile) {
-    for (const char* text : {"p cnf 2 1\nw 1 -1\n1 2 0\n", "p cnf 2 1\nc p weight 1 1 0\nc p weight -1 1 0\n1 2 0\n"}) {
-        writeFile(cnf_, text);
+// A weighted problem gets a weight file, empty when every weight is 1, so
+// that pmcount names it weighted: weight lines that leave every weight 1, or
+// a "c t" line of a weighted type; the type line of an unweighted one, or
+// none without weight lines, gives no weight file.
+TEST_F(RunMode, WeightedProblemsGetAWeightFileEvenWhenEveryWeightIsOne) {
+    const struct {
+        const char* text;
+        bool weightFile;
+    } cases[] = {
+        {"p cnf 2 1\nw 1 -1\n1 2 0\n", true},
+        {"p cnf 2 1\nc p weight 1 1 0\nc p weight -1 1 0\n1 2 0\n", true},
+        {"p cnf 2 1\nc t wmc\n1 2 0\n", true},
+        {"p cnf 2 1\nc t mc\n1 2 0\n", false},
+    };
+    for (const auto& c : cases) {
+        writeFile(cnf_, c.text);
         RunResult r = runProgram({PMCOUNT_MCC_BIN, cnf_, "-rp"}, env("exit0"));
-        EXPECT_EQ(r.exitCode(), 0) << text;
+        EXPECT_EQ(r.exitCode(), 0) << c.text;
         // The fake lists the (empty) file it was named.
-        EXPECT_EQ(r.out, "arg " + cnf_ + "\narg -wFile=/dev/null\narg -rp\n== /dev/null\n") << text;
+        std::string file = c.weightFile ? "\narg -wFile=/dev/fd/N" : "";
+        EXPECT_EQ(anyFd(r.out), "arg " + cnf_ + file + "\narg -exactWeights\narg -mccOutput\narg -rp\n" +
+                                    (c.weightFile ? "== /dev/fd/N\n" : ""))
+            << c.text;
         EXPECT_TRUE(tmpIsEmpty());
     }
 }
@@ -146,7 +161,7 @@ TEST_F(RunMode, FormulaFromAStreamReachesPmcountWhole) {
             close(fd);
         }
         EXPECT_EQ(r.exitCode(), 0) << c.name << ": " << r.err;
-        EXPECT_EQ(anyFd(r.out), "arg -\narg -fpv=/dev/fd/N\narg -wFile=/dev/fd/N\n"
+        EXPECT_EQ(anyFd(r.out), "arg -\narg -fpv=/dev/fd/N\narg -wFile=/dev/fd/N\narg -exactWeights\narg -mccOutput\n"
                                 "== /dev/fd/N\n1,2\n== /dev/fd/N\n2 0.5\n-2 0.5\n")
             << c.name;
         EXPECT_TRUE(readFile(dir_ / "stdin") == sent) << c.name;

@@ -1,6 +1,6 @@
 // pmcount-mcc on a competition file must count exactly what pmcount counts
-// with hand-written side files: same solution line, same search statistics.
-// Skipped while pmcount prints no solution line (its counter unfinished).
+// with hand-written side files and the options pmcount-mcc passes
+// (-exactWeights -mccOutput): same result block, same search statistics.
 #include <gtest/gtest.h>
 
 #include "McTestUtil.h"
@@ -15,18 +15,18 @@ struct SameCase {
     const char* proj;     // hand-written -fpv file, nullptr: none
     const char* weights;  // hand-written -wFile file, nullptr: none
     bool gzip;            // compress the competition file first
-    const char* solution; // known count, what follows "s "
+    const char* solution; // known count, what follows "c s exact arb " (the first such line)
     const char* type;     // the problem type the result lines name
 };
 
 const SameCase kCases[] = {
-    {"show_split.cnf", "show_split.proj", nullptr, false, "12", "pmc"},
-    {"ind.cnf", "ind.proj", nullptr, false, "14", "pmc"},
-    {"weighted.cnf", "weighted.proj", "weighted.weights", false, "1.050000", "pwmc"},
-    {"weighted.cnf", "weighted.proj", "weighted.weights", true, "1.050000", "pwmc"},
-    {"w_lines.cnf", nullptr, "w_lines.weights", false, "3.425000", "wmc"},
-    {"integer.cnf", "integer.proj", "integer.weights", false, "48", "pwmc"},
-    {"plain.cnf", nullptr, nullptr, false, "6", "mc"},
+    {"show_split.cnf", "show_split.proj", nullptr, false, "int 12", "pmc"},
+    {"ind.cnf", "ind.proj", nullptr, false, "int 14", "pmc"},
+    {"weighted.cnf", "weighted.proj", "weighted.weights", false, "frac 21/20", "pwmc"},
+    {"weighted.cnf", "weighted.proj", "weighted.weights", true, "frac 21/20", "pwmc"},
+    {"w_lines.cnf", nullptr, "w_lines.weights", false, "frac 137/40", "wmc"},
+    {"integer.cnf", "integer.proj", "integer.weights", false, "int 48", "pwmc"},
+    {"plain.cnf", nullptr, nullptr, false, "int 6", "mc"},
 };
 
 std::string data(const char* name) { return std::string(PMCOUNT_TEST_DATA) + "/mcc/" + name; }
@@ -48,11 +48,12 @@ std::string comparable(const std::string& out) {
     return kept;
 }
 
+// What follows "c s exact arb " on the first such line; empty without one.
 std::string solutionLine(const std::string& out) {
-    size_t at = out.rfind("\ns ");
-    if (at == std::string::npos) return out.rfind("s ", 0) == 0 ? out.substr(2, out.find('\n') - 2) : "";
-    size_t end = out.find('\n', at + 1);
-    return out.substr(at + 3, end - at - 3);
+    size_t at = out.find("\nc s exact arb ");
+    if (at == std::string::npos) return "";
+    at += 15;
+    return out.substr(at, out.find('\n', at) - at);
 }
 
 // Names the case in failure messages instead of dumping its bytes.
@@ -63,11 +64,10 @@ class SameCount : public ::testing::TestWithParam<SameCase> {};
 TEST_P(SameCount, AsPmcountWithHandWrittenSideFiles) {
     const SameCase& c = GetParam();
     ScratchDir dir;
-    std::vector<std::string> direct = {PMCOUNT_BIN, data(c.file)};
+    std::vector<std::string> direct = {PMCOUNT_BIN, data(c.file), "-exactWeights", "-mccOutput"};
     if (c.proj) direct.push_back("-fpv=" + data(c.proj));
     if (c.weights) direct.push_back("-wFile=" + data(c.weights));
     RunResult expected = runProgram(direct);
-    if (solutionLine(expected.out).empty()) GTEST_SKIP() << "pmcount prints no solution line yet";
     ASSERT_EQ(expected.exitCode(), 0) << expected.err;
     EXPECT_EQ(solutionLine(expected.out), c.solution);
 
@@ -81,11 +81,11 @@ TEST_P(SameCount, AsPmcountWithHandWrittenSideFiles) {
     ASSERT_EQ(viaMcc.exitCode(), 0) << viaMcc.err;
     EXPECT_EQ(solutionLine(viaMcc.out), c.solution);
     EXPECT_EQ(comparable(viaMcc.out), comparable(expected.out));
-    // What competition scripts read, passed through: the type follows from
-    // the annotations, the full-precision count comes before the "s" line.
-    EXPECT_NE(viaMcc.out.find(std::string("\nc s type ") + c.type + "\nc s log10-estimate "), std::string::npos)
+    // What competition scripts read: the satisfiability line, then the type,
+    // which follows from the annotations, and the estimate.
+    EXPECT_NE(viaMcc.out.find(std::string("\ns SATISFIABLE\nc s type ") + c.type + "\nc s log10-estimate "),
+              std::string::npos)
         << viaMcc.out;
-    EXPECT_NE(viaMcc.out.find("\nc s exact arb "), std::string::npos) << viaMcc.out;
 }
 
 std::string caseName(const ::testing::TestParamInfo<SameCase>& info) {

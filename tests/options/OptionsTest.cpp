@@ -50,6 +50,11 @@ static BoolOption phaseModel("phaseModel",
                              "Skip the model counter's SAT search where the saved phases satisfy the component\n",
                              "MAIN", false);
 static BoolOption pre("pre", "Shrink the formula before counting, keeping the count exact\n", "MAIN", true);
+static BoolOption exactWeights("exactWeights", "Read every weight as the exact rational it writes and count exactly\n",
+                               "MAIN", false);
+static BoolOption mccOutput("mccOutput",
+                            "End with the model counting competition's result block (s SATISFIABLE ...)\n", "MAIN",
+                            false);
 static BoolOption progress("progress", "A progress line on standard error every 5 seconds of counting\n", "MAIN",
                            false);
 static StringOption vh("vh", "Heuristic implemented: VSADS, VSIDS, DLCS, JW-TS, MOM\n", "MAIN", "VSADS");
@@ -86,6 +91,14 @@ CORE OPTIONS:
 
         Used by the random variable selection
 
+  -gc-frac      = <double> (   0 ..  inf) (default: 0.2)
+
+        The fraction of wasted memory allowed before a garbage collection is triggered
+
+  -rinc         = <double> (   1 ..  inf) (default: 2)
+
+        Restart interval increase factor
+
   -var-decay    = <double> (   0 ..    1) (default: 0.95)
 
         The variable activity decay factor
@@ -94,26 +107,18 @@ CORE OPTIONS:
 
         The clause activity decay factor
 
-  -rinc         = <double> (   1 ..  inf) (default: 2)
-
-        Restart interval increase factor
-
-  -gc-frac      = <double> (   0 ..  inf) (default: 0.2)
-
-        The fraction of wasted memory allowed before a garbage collection is triggered
-
 
   -rfirst       = <int32>  [   1 .. imax] (default: 100)
 
         The base restart interval
 
-  -ccmin-mode   = <int32>  [   0 ..    2] (default: 2)
-
-        Controls conflict clause minimization (0=none, 1=basic, 2=deep)
-
   -phase-saving = <int32>  [   0 ..    2] (default: 2)
 
         Controls the level of phase saving (0=none, 1=limited, 2=full)
+
+  -ccmin-mode   = <int32>  [   0 ..    2] (default: 2)
+
+        Controls conflict clause minimization (0=none, 1=basic, 2=deep)
 
 
 MAIN OPTIONS:
@@ -121,6 +126,16 @@ MAIN OPTIONS:
   -progress, -no-progress                 (default: off)
 
         A progress line on standard error every 5 seconds of counting
+
+
+  -mccOutput, -no-mccOutput               (default: off)
+
+        End with the model counting competition's result block (s SATISFIABLE ...)
+
+
+  -exactWeights, -no-exactWeights         (default: off)
+
+        Read every weight as the exact rational it writes and count exactly
 
 
   -pre, -no-pre                           (default: on)
