@@ -22,9 +22,11 @@ struct OptionManager {
     bool projectedFile = false;
     bool weightFile = false;
     // Smallest component, in variables, whose decisions start from a cut set;
-    // smaller ones are decided by the variable heuristic alone.
+    // smaller ones are decided by the variable heuristic alone. 30 was best
+    // over the benchmark families, with and without preprocessing; 11 is the
+    // threshold of the first counters.
     int partitionMinVars = kDefaultPartitionMinVars;
-    static const int kDefaultPartitionMinVars = 11;
+    static const int kDefaultPartitionMinVars = 30;
     // The model counter skips its SAT search where the saved phases already
     // satisfy the component.
     bool phaseModel = false;

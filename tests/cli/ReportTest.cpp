@@ -58,12 +58,12 @@ TEST(Report, OptionBlockShowsTheCommandLineChoices) {
          "c Variable heuristic: VSADS\n"
          "c Phase heuristic: TRUE\n"
          "c Partitioning heuristic: YES + graph reduction\n"},
-        {{"-pvmin=30", "-no-rpg"},
+        {{"-pvmin=11", "-no-rpg"},
          "c Caching: 1\n"
          "c Variable heuristic: VSADS\n"
          "c Phase heuristic: TRUE\n"
-         "c Partitioning heuristic: YES + equivalence simplication + components of 30 variables or more\n"},
-        {{"-pvmin=11"},
+         "c Partitioning heuristic: YES + equivalence simplication + components of 11 variables or more\n"},
+        {{"-pvmin=30"},
          "c Caching: 1\n"
          "c Variable heuristic: VSADS\n"
          "c Phase heuristic: TRUE\n"

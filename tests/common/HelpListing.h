@@ -39,7 +39,7 @@ MAIN OPTIONS:
   -optCache, -no-optCache                 (default: on)
 
   -timeout      = <int32>  [   0 .. imax] (default: 0)
-  -pvmin        = <int32>  [   1 .. imax] (default: 11)
+  -pvmin        = <int32>  [   1 .. imax] (default: 30)
   -precision    = <int32>  [imin .. imax] (default: 128)
 
   -ph         = <string>

@@ -26,7 +26,9 @@ struct Config {
     const char* ph;
     const char* pv;
     bool pre = false;  // the projected counter gets the preprocessed formula
-    int pvmin = pmc::OptionManager::kDefaultPartitionMinVars;  // smallest component given a cut set
+    // Smallest component given a cut set: 11, below the program's default,
+    // so that the small test formulas get cut sets on most levels.
+    int pvmin = 11;
     bool phaseModel = false;  // the model counter skips searches the saved phases satisfy
     // Variables no clause uses are taken out before counting, and their
     // factor multiplied in after, as the program does.
@@ -54,6 +56,9 @@ inline std::vector<Config> allConfigs() {
         {"MOM", true, false, true, true, "MOM", "OCCURRENCE", "YES"},
         {"no-cache-no-part", false, true, false, false, "DLCS", "OCCURRENCE", "NO"},
         {"pre", true, false, true, true, "VSADS", "TRUE", "YES", true, 11, false, true},
+        // The program's defaults: preprocessing, and cut sets from 30 variables.
+        {"program-default", true, false, true, true, "VSADS", "TRUE", "YES", true,
+         pmc::OptionManager::kDefaultPartitionMinVars, false, true},
         // Cut sets down to components of two variables: the bisection on
         // hypergraphs of a cell or two, and cut variables on every level.
         {"small-cuts", true, false, true, true, "VSADS", "TRUE", "YES", false, 2},

@@ -143,7 +143,7 @@ TEST(StructuredFormulas, RingFixedOnlyByProbingWeighsItsLiterals) {
         CounterInput input(ring, cfg);
         auto mc = makeModelCounter<IntegerCount>(input);
         EXPECT_EQ(countAll(*mc, 11), IntegerCount(2048)) << cfg.name;
-        EXPECT_EQ(partitionerRan(*mc), std::string(cfg.pv) != "NO") << cfg.name;
+        EXPECT_EQ(partitionerRan(*mc), std::string(cfg.pv) != "NO" && cfg.pvmin <= 11) << cfg.name;
     }
     // With cut sets only from twelve variables up, the ring of eleven is
     // decided by the variable heuristic alone, and still weighs its literals.

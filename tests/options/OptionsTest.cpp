@@ -42,7 +42,7 @@ static BoolOption optAnd("optAnd", "And decomposition activate\n", "MAIN", true)
 static BoolOption rp("rp", "Reverse the polarity heuristic in the compiler\n", "MAIN", false);
 static BoolOption rpg("rpg", "Try to reduce the primal graph before running the partitioner\n", "MAIN", true);
 static BoolOption eqs("eqs", "Compute literal equivalence to simplify the primal graph\n", "MAIN", true);
-static IntOption pvmin("pvmin", "Smallest component (in variables) given a cut set by the partitioner\n", "MAIN", 11,
+static IntOption pvmin("pvmin", "Smallest component (in variables) given a cut set by the partitioner\n", "MAIN", 30,
                        IntRange(1, INT32_MAX));
 static IntOption timeout("timeout", "Wall-clock seconds before the count stops without a result (0: none)\n", "MAIN",
                          0, IntRange(0, INT32_MAX));
@@ -179,7 +179,7 @@ MAIN OPTIONS:
         Wall-clock seconds before the count stops without a result (0: none)
 
 
-  -pvmin        = <int32>  [   1 .. imax] (default: 11)
+  -pvmin        = <int32>  [   1 .. imax] (default: 30)
 
         Smallest component (in variables) given a cut set by the partitioner
 
