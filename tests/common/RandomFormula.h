@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <random>
 #include <sstream>
+#include <cstdlib>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace testutil {
@@ -15,9 +17,58 @@ struct Instance {
     std::vector<std::vector<int> > clauses;  // DIMACS literals
     std::vector<bool> projected;             // per variable
     std::vector<double> weights;             // per literal code: 2v positive, 2v+1 negative
+    // WeightKind::Rational: per literal code, the weight as a weight file
+    // writes it (a decimal or a fraction) and its exact value, "P/Q" in
+    // lowest terms, worked out here independently of pmcount's reader; the
+    // brute force counts with the exact values. weights holds the doubles
+    // nearest to them.
+    std::vector<std::string> weightTexts, exactWeights;
 };
 
-enum class WeightKind { None, Integer, Fraction };
+// Rational: decimals ("0.125", "-2.5", "37e-1", "0.3E+1") and fractions
+// ("5/7", "-2/3"), which only -exactWeights counts exactly.
+enum class WeightKind { None, Integer, Fraction, Rational };
+
+// Draws a weight for WeightKind::Rational from pick(n) (a number below n):
+// its text, its exact value "P/Q" in lowest terms and its nearest double.
+template <class Pick>
+void drawRationalWeight(Pick pick, std::string& text, std::string& exact, double& value) {
+    long long num, den;
+    if (pick(3) == 0) {
+        num = pick(13) - 3;
+        den = 1 + pick(9);
+        text = std::to_string(num) + "/" + std::to_string(den);
+    } else {
+        // m / 10^k, times 10^e for a written exponent e.
+        long long m = pick(1000), k = pick(4), e = pick(4) == 0 ? (pick(2) ? 1 : -1) : 0;
+        bool negative = pick(5) == 0;
+        std::string digits = std::to_string(m);
+        if ((long long)digits.size() <= k) digits.insert(0, (size_t)(k + 1 - digits.size()), '0');
+        text = (negative ? "-" : "") + digits.substr(0, digits.size() - (size_t)k);
+        if (k > 0) text += "." + digits.substr(digits.size() - (size_t)k);
+        if (e != 0) text += e > 0 ? (pick(2) ? "e+1" : "E1") : "e-1";
+        num = negative ? -m : m;
+        den = 1;
+        for (long long i = 0; i < k; i++) den *= 10;
+        if (e > 0) num *= 10;
+        if (e < 0) den *= 10;
+    }
+    long long a = num < 0 ? -num : num, b = den;
+    while (b != 0) {
+        long long t = a % b;
+        a = b;
+        b = t;
+    }
+    if (a == 0) a = den;
+    exact = std::to_string(num / a) + "/" + std::to_string(den / a);
+    value = std::strtod(text.c_str(), nullptr);
+    if (text.find('/') != std::string::npos) value = (double)num / (double)den;
+}
+
+inline void setRationalWeights(Instance& in) {
+    in.weightTexts.assign(2 * in.nbVar, "1");
+    in.exactWeights.assign(2 * in.nbVar, "1/1");
+}
 
 inline Instance randomInstance(std::mt19937& rng, int maxVar, WeightKind wk, bool allProjected) {
     Instance in;
@@ -37,9 +88,13 @@ inline Instance randomInstance(std::mt19937& rng, int maxVar, WeightKind wk, boo
     if (!allProjected)
         for (int v = 0; v < in.nbVar; v++) in.projected[v] = rng() % 2;
     in.weights.assign(2 * in.nbVar, 1.0);
+    if (wk == WeightKind::Rational) setRationalWeights(in);
     for (int l = 0; l < 2 * in.nbVar; l++) {
         if (wk == WeightKind::Integer && rng() % 2) in.weights[l] = (double)((int)(rng() % 5) - 1);
         if (wk == WeightKind::Fraction && rng() % 2) in.weights[l] = (double)(rng() % 9) / 4.0;
+        if (wk == WeightKind::Rational && rng() % 2)
+            drawRationalWeight([&](int n) { return (long long)(rng() % (unsigned)n); }, in.weightTexts[l],
+                               in.exactWeights[l], in.weights[l]);
     }
     return in;
 }
@@ -94,7 +149,10 @@ inline std::string describe(const Instance& in) {
     for (int v = 0; v < in.nbVar; v++)
         if (in.projected[v]) out << " " << v + 1;
     out << "\nc weights:";
-    for (int v = 0; v < in.nbVar; v++) out << " " << v + 1 << ":" << in.weights[2 * v] << "/" << in.weights[2 * v + 1];
+    for (int v = 0; v < in.nbVar; v++) {
+        if (in.weightTexts.empty()) out << " " << v + 1 << ":" << in.weights[2 * v] << "/" << in.weights[2 * v + 1];
+        else out << " " << v + 1 << ":" << in.weightTexts[2 * v] << "|" << in.weightTexts[2 * v + 1];
+    }
     out << "\n";
     return out.str();
 }
@@ -178,6 +236,16 @@ private:
 
     static int varOf(int l) { return (l > 0 ? l : -l) - 1; }
 
+    // The weight of a literal code: its exact value when the instance has
+    // one and T can hold it (a rational built from "P/Q"), else its double.
+    template <class T>
+    T weightOf(int code) const {
+        if constexpr (std::is_constructible<T, std::string>::value) {
+            if (!in_.exactWeights.empty()) return T(in_.exactWeights[code]);
+        }
+        return T(in_.weights[code]);
+    }
+
     bool closedClausesHold(int depth) const {
         for (int c : closing_[depth]) {
             bool sat = false;
@@ -205,7 +273,7 @@ private:
         for (int val = 0; val < 2; val++) {
             value_[v] = val;
             if (!closedClausesHold(depth)) continue;
-            prefix[depth + 1] = prefix[depth] * T(in_.weights[2 * v + (val ? 0 : 1)]);
+            prefix[depth + 1] = prefix[depth] * weightOf<T>(2 * v + (val ? 0 : 1));
             if (!countFrom<T>(depth + 1, prefix, total)) return false;
         }
         return true;
@@ -360,11 +428,20 @@ Instance structuredInstance(Rng& rng, int minVar, int maxVar, WeightKind wk, int
     // Zero weights are rare: one on a forced literal zeroes the whole count.
     static const double integers[] = {2, 3, -1, 5, -2, 7, 1, 4};
     static const double fractions[] = {0.5, 0.25, 1.5, -0.75, 0.125, 3, 0.1, 0.3, -2, 2.5};
+    if (wk == WeightKind::Rational) setRationalWeights(in);
     for (int l = 0; wk != WeightKind::None && l < 2 * n; l++) {
         if (pick(4) == 0) continue;
-        if (pick(64) == 0) in.weights[l] = 0;
-        else if (wk == WeightKind::Integer) in.weights[l] = integers[pick(8)];
-        else in.weights[l] = fractions[pick(10)];
+        if (pick(64) == 0) {
+            in.weights[l] = 0;
+            if (wk == WeightKind::Rational) in.weightTexts[l] = "0", in.exactWeights[l] = "0/1";
+        } else if (wk == WeightKind::Integer) {
+            in.weights[l] = integers[pick(8)];
+        } else if (wk == WeightKind::Rational) {
+            drawRationalWeight([&](int k) { return (long long)pick(k); }, in.weightTexts[l], in.exactWeights[l],
+                               in.weights[l]);
+        } else {
+            in.weights[l] = fractions[pick(10)];
+        }
     }
     return in;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "counting/CounterHarness.h"
+#include "counting/ExactHarness.h"
 
 using namespace pmc;
 using namespace testutil;
@@ -89,6 +90,22 @@ TEST(ProjectedModelCounter, AgreesWithBruteForceIntegerWeights) {
 
 TEST(ProjectedModelCounter, AgreesWithBruteForceFractionalWeights) {
     differential<FloatCount>(WeightKind::Fraction, 13, 40);
+}
+
+// -exactWeights: decimal and fraction weights, read as rationals and counted
+// in scaled integers, against the brute force over the exact values, in
+// every configuration (preprocessing's merges of weighted projected
+// variables and the removal of unused ones included).
+TEST(ProjectedModelCounter, ExactWeightsAgreeWithBruteForceInRationals) {
+    std::mt19937 rng(41);
+    auto configs = allConfigs();
+    for (int r = 0; r < 40; r++) {
+        Instance in = randomInstance(rng, 13, WeightKind::Rational, r % 4 == 0);
+        Exact expected = bruteForceCount<Exact>(in);
+        for (const Config& cfg : configs)
+            ASSERT_EQ(exactModeCount(in, cfg), expected) << "round " << r << " config " << cfg.name << "\n"
+                                                         << describe(in);
+    }
 }
 
 TEST(ProjectedModelCounter, MixedClausesWithTheSameProtectedPartShareOneSelector) {

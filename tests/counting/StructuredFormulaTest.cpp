@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "counting/CounterHarness.h"
+#include "counting/ExactHarness.h"
 #include "partition/MultiLevelPartition.h"
 
 using namespace pmc;
@@ -37,6 +38,12 @@ const Family kFamilies[] = {
     {"integer weights in Float mode, hidden variables", WeightKind::Integer, true, 3, 24, 12},
     {"fractional weights, all projected", WeightKind::Fraction, true, 0, 25, 16},
     {"fractional weights, hidden variables", WeightKind::Fraction, true, 4, 26, 16},
+};
+
+// -exactWeights on the same structures: decimal and fraction weights.
+const Family kExactFamilies[] = {
+    {"exact weights, all projected", WeightKind::Rational, false, 0, 27, 10},
+    {"exact weights, hidden variables", WeightKind::Rational, false, 4, 28, 10},
 };
 
 enum class Counter { Model, Projected };
@@ -110,6 +117,21 @@ TEST(StructuredFormulas, ModelCounterAgreesWithBruteForceInEveryConfiguration) {
 
 TEST(StructuredFormulas, ProjectedCounterAgreesWithBruteForceInEveryConfiguration) {
     checkAllFamilies(Counter::Projected);
+}
+
+TEST(StructuredFormulas, ExactWeightsAgreeWithBruteForceInRationalsInEveryConfiguration) {
+    auto configs = allConfigs();
+    for (const Family& f : kExactFamilies) {
+        std::mt19937 rng(f.seed);
+        for (int r = 0; r < f.rounds; r++) {
+            Instance in = structuredInstance(rng, 12, 24, f.weights, f.maxHidden);
+            Exact expected = bruteForceCount<Exact>(in);
+            for (const Config& cfg : configs)
+                ASSERT_EQ(exactModeCount(in, cfg), expected)
+                    << f.name << ", round " << r << ", config " << cfg.name << "\n"
+                    << describe(in);
+        }
+    }
 }
 
 TEST(StructuredFormulas, RingFixedOnlyByProbingWeighsItsLiterals) {

@@ -132,3 +132,48 @@ TEST(WeightedCount, PreprocessingKeepsWeightsWhoseProductUnderflows) {
     EXPECT_NE(exactLine(plain.out).find("e-401"), std::string::npos) << exactLine(plain.out);
     EXPECT_EQ(exactLine(pre.out), exactLine(plain.out));
 }
+
+// -exactWeights: the weights as the rationals they write. Whole weights keep
+// Integer mode and its lines; a weight ratio that no 53-bit integers hold is
+// refused rather than rounded.
+TEST(WeightedCount, ExactWeightsGiveTheExactFraction) {
+    std::string cnf = writeFile("free.cnf", "p cnf 2 1\n1 2 0\n");
+    struct Case {
+        const char* weights;
+        int status;
+        const char* tail;  // from the mode line's successor "c s type" on, or the message after "ERROR! FILE: "
+    };
+    const Case cases[] = {
+        {"1 0.1\n-1 0.2\n", 0,
+         "c s type wmc\nc s log10-estimate -3.9794000867203760e-01\nc s exact arb frac 2/5\n"
+         "c s exact arb prec-sci 4e-01\ns 0.400000\n"},
+        {"1 3/7\n-1 -1/7\n2 2\n", 0,  // 3/7 * 3 - 1/7 * 2
+         "c s type wmc\nc s log10-estimate 0.0000000000000000e+00\nc s exact arb frac 1/1\n"
+         "c s exact arb prec-sci 1e+00\ns 1.000000\n"},
+        {"1 1/3\n2 -1/3\n", 0,  // 1/3 * (-1/3) + 1/3 * 1 + 1 * (-1/3)
+         "c s type wmc\nc s neglog10-estimate -9.5424250943932487e-01\nc s exact arb frac -1/9\n"
+         "c s exact arb prec-sci -1.1111e-01\ns -0.111111\n"},
+        {"1 2E+5\n-1 -4\n", 0,
+         "c s type wmc\nc s log10-estimate 5.6020556483614286e+00\nc s exact arb int 399996\ns 399996\n"},
+        {"1 1e-30\n-1 1\n", 13,
+         "the weights of variable 1 are too far apart for -exactWeights (their ratio, in lowest terms, needs "
+         "integers of more than 53 bits).\n"},
+        {"1 1/0\n", 13, "weight 1/0 of literal 1 has a zero denominator.\n"},
+    };
+    for (const Case& c : cases) {
+        std::string w = writeFile("exact.w", c.weights);
+        for (const char* pre : {"-pre", "-no-pre"}) {
+            Outcome r = runPmcount({cnf, "-wFile=" + w, "-exactWeights", "-precision=5", pre});
+            EXPECT_EQ(r.status, c.status) << c.weights << pre << r.err;
+            if (c.status != 0) {
+                EXPECT_EQ(r.err, "ERROR! " + w + ": " + c.tail) << c.weights;
+                continue;
+            }
+            size_t at = r.out.find("c s type ");
+            ASSERT_NE(at, std::string::npos) << r.out;
+            EXPECT_EQ(r.out.substr(at), c.tail) << c.weights << pre;
+            bool whole = std::string(c.tail).find(" int ") != std::string::npos;
+            EXPECT_NE(r.out.find(whole ? "c Integer mode \n" : "c Exact rational mode \n"), std::string::npos);
+        }
+    }
+}

@@ -89,3 +89,37 @@ TEST(DecimalWeight, ComplementIsTheNearestDoubleToTheExactDifference) {
     ASSERT_TRUE(DecimalWeight::parse("0.7", w));
     EXPECT_NE(w.complement().value(), 1.0 - 0.7);
 }
+
+// The side files carry every weight exactly: a decimal where the value has
+// one (as %g would write it, with every digit), otherwise the fraction.
+TEST(DecimalWeight, ExactTextReadsBackAsTheSameRational) {
+    struct Case {
+        const char* text;
+        const char* exact;
+    };
+    const Case cases[] = {
+        {"0.3", "0.3"},
+        {"-1.50", "-1.5"},
+        {"2E+5", "200000"},
+        {"1e-20", "1e-20"},
+        {"0.0001", "0.0001"},
+        {"0.00001", "1e-05"},
+        {"123456789012345678", "123456789012345678"},
+        {"4/8", "0.5"},
+        {"1/3", "1/3"},
+        {"-2/6", "-1/3"},
+        {"0", "0"},
+        {"0.123456789012345678901", "0.123456789012345678901"},
+    };
+    for (const Case& c : cases) {
+        DecimalWeight w, back;
+        ASSERT_TRUE(DecimalWeight::parse(c.text, w)) << c.text;
+        EXPECT_EQ(w.exactText(), c.exact) << c.text;
+        ASSERT_TRUE(DecimalWeight::parse(w.exactText(), back)) << c.text;
+        EXPECT_EQ(back.exact(), w.exact()) << c.text;
+    }
+    DecimalWeight third;
+    ASSERT_TRUE(DecimalWeight::parse("1/3", third));
+    EXPECT_EQ(third.complement().exactText(), "2/3");
+    EXPECT_FALSE(DecimalWeight::parse("1/0", third));
+}
