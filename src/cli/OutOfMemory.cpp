@@ -33,12 +33,37 @@ void outOfMemory() {
 // size (GMP sizes are whole limbs) and handed out again for that size. A
 // block on the list of size s holds at least s bytes whoever allocated it,
 // so blocks GMP got before these functions were installed may join the
-// lists too. Sanitizer builds skip the lists so that they see every misuse.
+// lists too. Each thread has its own lists (counts run side by side on
+// threads share nothing), and a thread that ends returns its blocks to
+// malloc; a block freed by another thread than the one that made it just
+// joins that thread's lists. Sanitizer builds skip the lists so that they
+// see every misuse.
 static const size_t kPooledBytes = 64;
 struct PooledBlock {
     PooledBlock* next;
 };
-static PooledBlock* pooled[kPooledBytes / 8 + 1];
+static thread_local PooledBlock* pooled[kPooledBytes / 8 + 1];
+static thread_local bool poolReleaseArmed = false;
+
+// Frees the blocks of the thread's lists when the thread ends. Reached only
+// once per thread (its first pooled free), so that the lists themselves
+// stay plain thread-local words, with no construction check on every use.
+struct PoolRelease {
+    ~PoolRelease() {
+        for (PooledBlock*& head : pooled)
+            while (head != nullptr) {
+                PooledBlock* b = head;
+                head = b->next;
+                std::free(b);
+            }
+    }
+};
+
+__attribute__((noinline)) static void armPoolRelease() {
+    static thread_local PoolRelease release;
+    (void)release;
+    poolReleaseArmed = true;
+}
 
 static inline bool poolable(size_t bytes) {
 #ifdef PMC_SANITIZED_BUILD
@@ -62,6 +87,7 @@ static void* gmpAlloc(size_t bytes) {
 
 static void gmpFree(void* ptr, size_t bytes) {
     if (ptr != nullptr && poolable(bytes)) {
+        if (!poolReleaseArmed) armPoolRelease();
         PooledBlock* b = static_cast<PooledBlock*>(ptr);
         b->next = pooled[bytes / 8];
         pooled[bytes / 8] = b;

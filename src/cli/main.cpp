@@ -102,6 +102,7 @@ static bool optionGiven(int argc, char** argv, const char* name) {
     optList.weightFile = std::strcmp(wFile, "/dev/null") != 0;
     optList.partitionMinVars = pvmin;
     optList.phaseModel = phaseModel;
+    optList.solver = solverOptionsFromCommandLine();
     optList.stopRequested = installStopHandlers(timeout);
     ProgressMeter meter(5.0);
     if (progress) optList.progress = &meter;
@@ -130,7 +131,7 @@ static bool optionGiven(int argc, char** argv, const char* name) {
     vec<double> unusedWeights;
     removeUnusedVariables(clauses, weightLit, isProjectedVar, unusedWeights);
     if (pre) {
-        PreprocessResult res = preprocess(clauses, weightLit, isProjectedVar, optList.stopRequested);
+        PreprocessResult res = preprocess(clauses, weightLit, isProjectedVar, optList.stopRequested, optList.solver);
         if (res.interrupted) {
             std::printf("c\nc Preprocessing stopped after %lf s\n", res.seconds);
             stopWithoutCount(*optList.stopRequested, timeout);

@@ -3,6 +3,8 @@
 // by reference to the counters.
 #include <csignal>
 
+#include "sat/SolverOptions.h"
+
 namespace pmc {
 
 class ProgressMeter;
@@ -43,6 +45,12 @@ struct OptionManager {
     // The result block in the competition's form (-mccOutput): "s
     // SATISFIABLE" or "s UNSATISFIABLE", then the "c s" lines, no "s COUNT".
     bool competitionResult = false;
+    // The parameters of every SAT solver the count builds.
+    SolverOptions solver;
+    // False: the counters print nothing (no option block, no statistics), as
+    // for the counts of cubes run side by side; the caller reads their
+    // statistics instead.
+    bool report = true;
 
     OptionManager(bool oc, bool oa, bool rp, bool rpg, bool eqs, const char* vh, const char* ph, const char* pv)
         : optCache(oc),

@@ -10,9 +10,9 @@ namespace pmc {
 template <class T>
 bool projectedModelCounting(vec<vec<Lit> >& clauses, vec<double>& weightLit, OptionManager& optList,
                             vec<bool>& isProjectedVar, const vec<double>* unusedWeights) {
-    // Never destroyed: the process ends right after the report.
-    static ProjectedModelCounter<T>* pmc;
-    pmc = new ProjectedModelCounter<T>(clauses, weightLit, optList, isProjectedVar);
+    // Never destroyed: the process ends right after the report, and tearing
+    // down a cache of millions of entries would only delay it.
+    ProjectedModelCounter<T>* pmc = new ProjectedModelCounter<T>(clauses, weightLit, optList, isProjectedVar);
     T count;
     try {
         count = pmc->computeNbModel();

@@ -99,7 +99,8 @@ private:
     DepthFrames<Frame> frames;
 
 public:
-    ModelCounter(vec<vec<Lit> >& cnf, vec<double>& wl, OptionManager& optList, vec<bool>& isProjectedVar) {
+    ModelCounter(vec<vec<Lit> >& cnf, vec<double>& wl, OptionManager& optList, vec<bool>& isProjectedVar)
+        : s(optList.solver) {
         int maxSizeClause = 0;
         for (int i = 0; i < cnf.size(); i++)
             if (cnf[i].size() > maxSizeClause) maxSizeClause = cnf[i].size();
@@ -143,7 +144,7 @@ public:
         optPhaseModel = optList.phaseModel;
         stopRequested = optList.stopRequested;
         progress = optList.progress;
-        optList.printOptions();
+        if (optList.report) optList.printOptions();
 
         store = new DynamicOccurrenceManager(0, s.nVars(), 0);
         // Every reader of this store's lists asks for open literals only.

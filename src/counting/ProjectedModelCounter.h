@@ -15,6 +15,7 @@
 
 #include "core/ReportColour.h"
 #include "counting/CountInterrupted.h"
+#include "counting/CountStatistics.h"
 #include "counting/ModelCounter.h"
 #include "counting/ProtectedPartIndex.h"
 #include "mtl/DepthFrames.h"
@@ -46,6 +47,7 @@ public:
     int nbPositiveCache;
     int nbAndComponent;
     bool optCached;
+    bool report = true;  // see OptionManager
     const volatile std::sig_atomic_t* stopRequested = nullptr;  // see OptionManager
     ProgressMeter* progress = nullptr;                          // see OptionManager
 
@@ -80,9 +82,11 @@ private:
     DepthFrames<Frame> frames;
 
 public:
-    ProjectedModelCounter(vec<vec<Lit> >& cnf, vec<double>& wl, OptionManager& optList, vec<bool>& _protectedVar) {
+    ProjectedModelCounter(vec<vec<Lit> >& cnf, vec<double>& wl, OptionManager& optList, vec<bool>& _protectedVar)
+        : s(optList.solver) {
         _protectedVar.copyTo(isProtectedVar);
-        isUNSAT = !collectReducedFormula(cnf, wl.size() / 2, clauses);
+        report = optList.report;
+        isUNSAT = !collectReducedFormula(cnf, wl.size() / 2, clauses, optList.solver);
 
         vec<int> onlyProtected, onlyNotProtected, mixte;
         splitProtectedCriteria(clauses, onlyProtected, onlyNotProtected, mixte);
@@ -149,8 +153,9 @@ public:
 
     // Decides cnf once with a throw-away solver and keeps what top-level
     // propagation leaves open, plus one unit clause per fixed literal.
-    static bool collectReducedFormula(vec<vec<Lit> >& cnf, int nbVar, vec<vec<Lit> >& out) {
-        Solver solver;
+    static bool collectReducedFormula(vec<vec<Lit> >& cnf, int nbVar, vec<vec<Lit> >& out,
+                                      const SolverOptions& options) {
+        Solver solver(options);
         solver.reserveVars(nbVar);
         for (int i = 0; i < nbVar; i++) solver.newVar(true, true);
         for (int i = 0; i < cnf.size(); i++) solver.addClause_(cnf[i]);
@@ -236,8 +241,21 @@ public:
         for (int v = 0; v < s.nVars(); v++) setOfVar.push(v);
         vec<Lit> assums;
         T res = computeNbModel_acc(assums, setOfVar);
-        printStatistics();
+        if (report) printStatistics();
         return res;
+    }
+
+    // The figures of the statistics block, for a caller that counts quietly.
+    CountStatistics statistics() const {
+        CountStatistics st;
+        st.modelCounterCalls = (uint64_t)mc->nbCallCall;
+        st.modelCounterAndNodes = (uint64_t)mc->nbSplit;
+        st.decisionNodes = mc->nbDecisionNode;
+        st.projectedCalls = (uint64_t)nbRecCall;
+        st.projectedAndNodes = (uint64_t)nbAndComponent;
+        st.unsatCalls = (uint64_t)nbUnsatCall;
+        st.positiveHits = (uint64_t)nbPositiveCache;
+        return st;
     }
 
     // The statistics of both counters and the time, as far as the count got.

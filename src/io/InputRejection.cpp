@@ -4,7 +4,9 @@
 
 namespace pmc {
 
-static RejectionHandler rejectionHandler = nullptr;
+// Per thread: a test or fuzz target that reads on several threads installs
+// its handler on each, and never changes another thread's.
+static thread_local RejectionHandler rejectionHandler = nullptr;
 
 RejectionHandler setRejectionHandler(RejectionHandler handler) {
     RejectionHandler previous = rejectionHandler;

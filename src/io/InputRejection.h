@@ -9,7 +9,8 @@ namespace pmc {
 // Must not return: it ends the process or throws.
 typedef void (*RejectionHandler)(int status);
 
-// Installs handler (nullptr: exit at once) and returns the previous one.
+// Installs handler (nullptr: exit at once) for the calling thread and
+// returns the previous one.
 RejectionHandler setRejectionHandler(RejectionHandler handler);
 
 // Ends the reading with the given exit status: through the installed

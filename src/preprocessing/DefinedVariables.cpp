@@ -151,7 +151,7 @@ DefinabilityResult removeDefinedVariables(const vec<vec<Lit> >& clauses, int nbV
     candidates.swap(rest);
     result.satTests = true;
 
-    Solver s;
+    Solver s(limits.solver);
     for (int i = 0; i < 2 * nbVar; i++) s.newVar(true, true);
     vec<Lit> tmp;
     for (int i = 0; i < clauses.size() && s.ok; i++) {

@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include "mtl/Vec.h"
+#include "sat/SolverOptions.h"
 #include "sat/SolverTypes.h"
 
 namespace pmc {
@@ -18,6 +19,7 @@ struct DefinabilityLimits {
     double minGateShare = 0.2;
     // A non-zero value stops the testing too (a time limit or a signal).
     const volatile std::sig_atomic_t* stop = nullptr;
+    SolverOptions solver;  // of the SAT solver of the tests
 };
 
 struct DefinabilityResult {

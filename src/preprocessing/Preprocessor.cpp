@@ -113,7 +113,7 @@ struct ClauseCollector : CaDiCaL::ClauseIterator {
 // when a variable was unfrozen.
 bool forgetDefinedVariables(CaDiCaL::Solver& solver, int nbVar, const vec<double>& weightLit,
                             vec<bool>& isProjectedVar, PreprocessResult& res,
-                            const volatile std::sig_atomic_t* stop) {
+                            const volatile std::sig_atomic_t* stop, const SolverOptions& solverOptions) {
     ClauseCollector reduced;
     solver.traverse_clauses(reduced);
     vec<vec<Lit> > formula;
@@ -134,6 +134,7 @@ bool forgetDefinedVariables(CaDiCaL::Solver& solver, int nbVar, const vec<double
 
     DefinabilityLimits limits;
     limits.stop = stop;
+    limits.solver = solverOptions;
     DefinabilityResult d = removeDefinedVariables(formula, nbVar, weightLit, open, limits);
     res.definabilitySeconds = d.seconds;
     for (int v = 0; v < nbVar; v++) {
@@ -181,7 +182,7 @@ struct StopTerminator : CaDiCaL::Terminator {
 };
 
 PreprocessResult preprocess(vec<vec<Lit> >& clauses, vec<double>& weightLit, vec<bool>& isProjectedVar,
-                            const volatile std::sig_atomic_t* stop) {
+                            const volatile std::sig_atomic_t* stop, const SolverOptions& solverOptions) {
     auto start = std::chrono::steady_clock::now();
     PreprocessResult res;
     const int nbVar = isProjectedVar.size();
@@ -213,7 +214,7 @@ PreprocessResult preprocess(vec<vec<Lit> >& clauses, vec<double>& weightLit, vec
         clauses.clear(true);
         solved = solver.simplify(simplifyRounds);
         for (int v = 0; v < nbVar; v++) projectedBefore[v] = isProjectedVar[v];
-        if (solved != 20 && forgetDefinedVariables(solver, nbVar, weightLit, isProjectedVar, res, stop))
+        if (solved != 20 && forgetDefinedVariables(solver, nbVar, weightLit, isProjectedVar, res, stop, solverOptions))
             solved = solver.simplify(simplifyRounds);
         solver.disconnect_terminator();
         if (stop != nullptr && *stop != 0) {

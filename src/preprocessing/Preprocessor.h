@@ -8,6 +8,7 @@
 
 #include "mtl/Vec.h"
 #include "preprocessing/DefinedVariables.h"
+#include "sat/SolverOptions.h"
 #include "sat/SolverTypes.h"
 
 namespace pmc {
@@ -36,8 +37,10 @@ struct PreprocessResult {
 // original variables (unsat is set).
 // A non-zero *stop (a time limit, a signal) ends the work early, with
 // interrupted set; the formula is then left equivalent but not to be used.
+// solverOptions: those of the SAT solver of the definability tests.
 PreprocessResult preprocess(vec<vec<Lit> >& clauses, vec<double>& weightLit, vec<bool>& isProjectedVar,
-                            const volatile std::sig_atomic_t* stop = nullptr);
+                            const volatile std::sig_atomic_t* stop = nullptr,
+                            const SolverOptions& solverOptions = SolverOptions());
 
 // An option of the SAT library that preprocessing relies on, with its value.
 struct EngineOption {

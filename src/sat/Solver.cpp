@@ -8,7 +8,7 @@
 
 namespace pmc {
 
-// ---- Options of category "CORE", copied into each solver ----
+// ---- Options of category "CORE", read by the command line into SolverOptions ----
 
 static const char* kCore = "CORE";
 
@@ -34,20 +34,36 @@ DoubleOption opt_garbage_frac("gc-frac",
                               "The fraction of wasted memory allowed before a garbage collection is triggered", kCore,
                               0.20, DoubleRange(0, false, HUGE_VAL, false));
 
+SolverOptions solverOptionsFromCommandLine() {
+    SolverOptions o;
+    o.varDecay = opt_var_decay;
+    o.clauseDecay = opt_clause_decay;
+    o.randomVarFreq = opt_random_var_freq;
+    o.randomSeed = opt_random_seed;
+    o.ccminMode = opt_ccmin_mode;
+    o.phaseSaving = opt_phase_saving;
+    o.rndInitAct = opt_rnd_init_act;
+    o.lubyRestart = opt_luby_restart;
+    o.restartFirst = opt_restart_first;
+    o.restartInc = opt_restart_inc;
+    o.garbageFrac = opt_garbage_frac;
+    return o;
+}
+
 // ---- Construction ----
 
-Solver::Solver()
-    : var_decay(opt_var_decay),
-      clause_decay(opt_clause_decay),
-      random_var_freq(opt_random_var_freq),
-      random_seed(opt_random_seed),
-      luby_restart(opt_luby_restart),
-      ccmin_mode(opt_ccmin_mode),
-      phase_saving(opt_phase_saving),
-      rnd_init_act(opt_rnd_init_act),
-      garbage_frac(opt_garbage_frac),
-      restart_first(opt_restart_first),
-      restart_inc(opt_restart_inc),
+Solver::Solver(const SolverOptions& o)
+    : var_decay(o.varDecay),
+      clause_decay(o.clauseDecay),
+      random_var_freq(o.randomVarFreq),
+      random_seed(o.randomSeed),
+      luby_restart(o.lubyRestart),
+      ccmin_mode(o.ccminMode),
+      phase_saving(o.phaseSaving),
+      rnd_init_act(o.rndInitAct),
+      garbage_frac(o.garbageFrac),
+      restart_first(o.restartFirst),
+      restart_inc(o.restartInc),
       learntsize_factor(1.0 / 3.0),
       learntsize_inc(1.1),
       learntsize_adjust_start_confl(100),

@@ -9,6 +9,7 @@
 #include "mtl/Vec.h"
 #include "sat/Clause.h"
 #include "sat/ClauseAllocator.h"
+#include "sat/SolverOptions.h"
 #include "sat/SolverTypes.h"
 #include "sat/Watches.h"
 
@@ -16,7 +17,7 @@ namespace pmc {
 
 class Solver {
 public:
-    Solver();
+    explicit Solver(const SolverOptions& options = SolverOptions());
     virtual ~Solver();
 
     // Compacts the clause arena (reached through checkGarbage).

@@ -69,10 +69,15 @@ TEST(SolverOptions, ParsedValuesReachNewSolvers) {
     parseOne("-ccmin-mode=1");
     parseOne("-no-luby");
     parseOne("-rinc=1.5");
-    Solver s;
+    Solver s(solverOptionsFromCommandLine());
     EXPECT_EQ(s.ccmin_mode, 1);
     EXPECT_FALSE(s.luby_restart);
     EXPECT_EQ(s.restart_inc, 1.5);
+    // A solver built without them never reads the command line.
+    Solver plain;
+    EXPECT_EQ(plain.ccmin_mode, 2);
+    EXPECT_TRUE(plain.luby_restart);
+    EXPECT_EQ(plain.restart_inc, 2);
     parseOne("-ccmin-mode=2");
     parseOne("-luby");
     parseOne("-rinc=2");
