@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds pmcount and its test suite, then runs every test: once in the
 # Release build (build/), once built with AddressSanitizer and
-# UndefinedBehaviorSanitizer (build-asan/, clang -O1 with line tables).
+# UndefinedBehaviorSanitizer (build-asan/, clang -O1 with line tables);
+# then the threaded counting tests (cube-and-conquer) built with
+# ThreadSanitizer (build-tsan/, the counting tests only).
 # PMCOUNT_SKIP_SANITIZE=1 runs the Release build only.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
@@ -19,3 +21,10 @@ ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs"
+
+# Counts on threads share nothing but their results: ThreadSanitizer checks
+# it on the cube tests, which are the only ones to start threads.
+"$root/scripts/setup.sh" build-tsan -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" -DPMCOUNT_TSAN=ON -- test_counting
+TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1} \
+  "$root/build-tsan/tests/test_counting" --gtest_filter='Cubes.*'

@@ -79,6 +79,11 @@ static bool optionGiven(int argc, char** argv, const char* name) {
     StringOption wFile("wFile", "File where we can find for some literals a weight", cat, "/dev/null");
     StringOption fpv("fpv", "File where we can find the projected variables", cat, "/dev/null");
     PrecisionOption precision("precision", "The precision used for the mpf_class", cat, 128);
+    IntOption threads("threads", "Threads counting cubes of the projected variables side by side\n", cat, 1,
+                      IntRange(1, 4096));
+    IntOption cubeDepth("cubeDepth", "Projected variables the count is split on (0: from -threads)\n", cat, 0,
+                        IntRange(0, 20));
+    StringOption checkpoint("checkpoint", "File that records every finished cube, to resume a killed run\n", cat);
 
     // Competition annotations are warned about only when the user has said
     // nothing about side files (pmcount-mcc says -wFile=/dev/null when the
@@ -138,7 +143,11 @@ static bool optionGiven(int argc, char** argv, const char* name) {
         }
         printPreprocessReport(res);
     }
-    if (!countModels(integerMode, precision, clauses, weightLit, optList, isProjectedVar, &unusedWeights))
+    ParallelOptions parallel;
+    parallel.threads = threads;
+    parallel.cubeDepth = cubeDepth;
+    if (checkpoint != nullptr) parallel.checkpoint = (const char*)checkpoint;
+    if (!countModels(integerMode, precision, clauses, weightLit, optList, isProjectedVar, &unusedWeights, &parallel))
         stopWithoutCount(*optList.stopRequested, timeout);
     std::exit(EXIT_OK);
 }

@@ -13,6 +13,7 @@ enum ExitStatus {
     EXIT_BAD_WEIGHT = 13,         // weight file content rejected
     EXIT_BAD_PROJECTION = 14,     // projected-variable file content rejected
     EXIT_PROJECTION_FILE = 15,    // projected-variable file cannot be opened or read
+    EXIT_CHECKPOINT = 16,         // checkpoint file of another count, malformed, unreadable or unwritable
     EXIT_OUT_OF_MEMORY = 20,      // memory exhausted while counting
     EXIT_CACHE_MEMORY = 30,       // a cache word array cannot grow
     EXIT_UNKNOWN_PHASE = 31,      // unknown phase heuristic name

@@ -34,3 +34,21 @@ void ProgressMeter::report(const ProgressFigures& f) {
 }
 
 }  // namespace pmc
+
+namespace pmc {
+
+void ProgressMeter::reportCubes(long done, long open, long total) {
+    auto now = std::chrono::steady_clock::now();
+    double elapsed = std::chrono::duration<double>(now - start).count();
+    std::fprintf(stderr, "c progress %.1f s: cubes %ld done, %ld open, %ld total, memory %.1f MB\n", elapsed, done,
+                 open, total, residentBytes() / 1048576.0);
+    std::fflush(stderr);
+    next = now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(interval);
+}
+
+double ProgressMeter::secondsToNext() const {
+    double s = std::chrono::duration<double>(next - std::chrono::steady_clock::now()).count();
+    return s > 0 ? s : 0;
+}
+
+}  // namespace pmc

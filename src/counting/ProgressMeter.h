@@ -24,6 +24,11 @@ public:
     }
     // Writes the line and sets the time of the next one.
     void report(const ProgressFigures& figures);
+    // The line of a count split into cubes: cubes finished, being counted,
+    // and in all, then the memory; sets the time of the next one.
+    void reportCubes(long done, long open, long total);
+    // Seconds until the next line is due (0 when due).
+    double secondsToNext() const;
 
 private:
     std::chrono::steady_clock::time_point start, next;

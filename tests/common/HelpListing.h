@@ -38,15 +38,18 @@ MAIN OPTIONS:
   -optAnd, -no-optAnd                     (default: on)
   -optCache, -no-optCache                 (default: on)
 
+  -threads      = <int32>  [   1 .. 4096] (default: 1)
+  -cubeDepth    = <int32>  [   0 ..   20] (default: 0)
+  -precision    = <int32>  [imin .. imax] (default: 128)
   -timeout      = <int32>  [   0 .. imax] (default: 0)
   -pvmin        = <int32>  [   1 .. imax] (default: 30)
-  -precision    = <int32>  [imin .. imax] (default: 128)
 
-  -ph         = <string>
-  -pv         = <string>
   -wFile      = <string>
   -fpv        = <string>
   -vh         = <string>
+  -ph         = <string>
+  -pv         = <string>
+  -checkpoint = <string>
 
 HELP OPTIONS:
 

@@ -63,6 +63,12 @@ static StringOption pv("pv", "Partition Variable Heuristic implemented: NO, YES\
 static StringOption wFile("wFile", "File where we can find for some literals a weight", "MAIN", "/dev/null");
 static StringOption fpv("fpv", "File where we can find the projected variables", "MAIN", "/dev/null");
 static IntOption precision("precision", "The precision used for the mpf_class", "MAIN", 128);
+static IntOption threads("threads", "Threads counting cubes of the projected variables side by side\n", "MAIN", 1,
+                         IntRange(1, 4096));
+static IntOption cubeDepth("cubeDepth", "Projected variables the count is split on (0: from -threads)\n", "MAIN", 0,
+                           IntRange(0, 20));
+static StringOption checkpoint("checkpoint", "File that records every finished cube, to resume a killed run\n",
+                               "MAIN");
 
 static const char* kUsage = "USAGE: %s <input-file> [options]\n\n  where input may be either in plain or gzipped DIMACS.\n";
 
@@ -174,6 +180,20 @@ MAIN OPTIONS:
 
 
 
+  -threads      = <int32>  [   1 .. 4096] (default: 1)
+
+        Threads counting cubes of the projected variables side by side
+
+
+  -cubeDepth    = <int32>  [   0 ..   20] (default: 0)
+
+        Projected variables the count is split on (0: from -threads)
+
+
+  -precision    = <int32>  [imin .. imax] (default: 128)
+
+        The precision used for the mpf_class
+
   -timeout      = <int32>  [   0 .. imax] (default: 0)
 
         Wall-clock seconds before the count stops without a result (0: none)
@@ -183,20 +203,6 @@ MAIN OPTIONS:
 
         Smallest component (in variables) given a cut set by the partitioner
 
-
-  -precision    = <int32>  [imin .. imax] (default: 128)
-
-        The precision used for the mpf_class
-
-
-  -ph         = <string>
-
-        Heuristic implemented: TRUE, FALSE, POLARITY, OCCURRENCE
-
-
-  -pv         = <string>
-
-        Partition Variable Heuristic implemented: NO, YES
 
 
   -wFile      = <string>
@@ -210,6 +216,21 @@ MAIN OPTIONS:
   -vh         = <string>
 
         Heuristic implemented: VSADS, VSIDS, DLCS, JW-TS, MOM
+
+
+  -ph         = <string>
+
+        Heuristic implemented: TRUE, FALSE, POLARITY, OCCURRENCE
+
+
+  -pv         = <string>
+
+        Partition Variable Heuristic implemented: NO, YES
+
+
+  -checkpoint = <string>
+
+        File that records every finished cube, to resume a killed run
 
 
 

@@ -1,0 +1,306 @@
+#include "counting/CubeCounter.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "core/Clock.h"
+#include "core/ExitStatus.h"
+#include "core/ReportColour.h"
+#include "counting/Checkpoint.h"
+#include "counting/CountInterrupted.h"
+#include "counting/CubeSplit.h"
+#include "counting/ProjectedModelCounter.h"
+#include "counting/ResultLines.h"
+#include "counting/WeightProduct.h"
+
+namespace pmc {
+
+namespace {
+
+ExactCount toExact(const IntegerCount& c) { return ExactCount(c); }
+
+ExactCount toExact(const FloatCount& c) {
+    ExactCount q;
+    mpq_set_f(q.backend().data(), c.backend().data());
+    return q;
+}
+
+// The exact sum as a count: an integer, or a float rounded once to the
+// precision in force.
+void fromExact(const ExactCount& q, IntegerCount& out) { out = numerator(q); }
+void fromExact(const ExactCount& q, FloatCount& out) { out = FloatCount(q); }
+
+// The text the checkpoint's key is hashed from: the formula as counted, the
+// weights, the projection and the options.
+std::string describeCount(const vec<vec<Lit> >& clauses, const vec<double>& weightLit,
+                          const vec<bool>& isProjectedVar, const vec<double>* unusedWeights,
+                          const std::string& optionsText) {
+    std::string t = optionsText;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "\nvars %d clauses %d\n", isProjectedVar.size(), clauses.size());
+    t += buf;
+    for (int i = 0; i < clauses.size(); i++) {
+        for (int j = 0; j < clauses[i].size(); j++) {
+            std::snprintf(buf, sizeof buf, "%d ", toInt(clauses[i][j]));
+            t += buf;
+        }
+        t += "0\n";
+    }
+    for (int v = 0; v < isProjectedVar.size(); v++) t += isProjectedVar[v] ? 'p' : 'h';
+    t += "\nweights";
+    for (int i = 0; i < weightLit.size(); i++) {
+        std::snprintf(buf, sizeof buf, " %a", weightLit[i]);
+        t += buf;
+    }
+    t += "\nunused";
+    if (unusedWeights != nullptr)
+        for (int i = 0; i < unusedWeights->size(); i++) {
+            std::snprintf(buf, sizeof buf, " %a", (*unusedWeights)[i]);
+            t += buf;
+        }
+    return t;
+}
+
+struct CubeResult {
+    bool done = false;
+    bool fromCheckpoint = false;
+    ExactCount count;
+    double seconds = 0;
+};
+
+void printStatisticsBlock(const CountStatistics& st) {
+    std::printf("c\n");
+    std::printf("c %s%sStatistics %s\n", colour(Colour::Bold), colour(Colour::Red), colour(Colour::Reset));
+    std::printf("c %sModel Counter Information%s\n", colour(Colour::Yellow), colour(Colour::Reset));
+    std::printf("c Number of recursive calls: %llu\n", (unsigned long long)st.modelCounterCalls);
+    std::printf("c Number of decomposable AND nodes: %llu\n", (unsigned long long)st.modelCounterAndNodes);
+    std::printf("c Number of decision nodes: %llu\n", (unsigned long long)st.decisionNodes);
+    std::printf("c \n");
+    std::printf("c %s%sProjected Model Counter Information%s\n", colour(Colour::Bold), colour(Colour::Blue),
+                colour(Colour::Reset));
+    std::printf("c Number of recursive calls: %llu\n", (unsigned long long)st.projectedCalls);
+    std::printf("c Number of decomposable AND nodes: %llu\n", (unsigned long long)st.projectedAndNodes);
+    std::printf("c Number of UNSAT subproblems: %llu\n", (unsigned long long)st.unsatCalls);
+    std::printf("c Number of positive hits: %llu\n", (unsigned long long)st.positiveHits);
+    std::printf("c \n");
+}
+
+}  // namespace
+
+template <class T>
+CubeOutcome countCubes(const vec<vec<Lit> >& clauses, const vec<double>& weightLit, const OptionManager& optList,
+                       const vec<bool>& isProjectedVar, const vec<double>* unusedWeights,
+                       const ParallelOptions& parallel, const std::string& optionsText) {
+    int threads = parallel.threads < 1 ? 1 : parallel.threads;
+    int depth = parallel.cubeDepth > 0 ? parallel.cubeDepth : automaticCubeDepth(threads);
+    std::unique_ptr<Checkpoint> checkpoint;
+    if (!parallel.checkpoint.empty()) {
+        std::string key = checkpointKey(describeCount(clauses, weightLit, isProjectedVar, unusedWeights, optionsText));
+        checkpoint.reset(new Checkpoint(parallel.checkpoint, key, depth, parallel.cubeDepth > 0, [&](int d) {
+            return chooseCubeSplit(clauses, isProjectedVar, d).cubes();
+        }));
+    }
+    CubeSplit split = chooseCubeSplit(clauses, isProjectedVar, depth);
+    const long cubes = split.cubes();
+
+    std::vector<CubeResult> results(cubes);
+    long finishedBefore = 0;
+    if (checkpoint) {
+        for (const FinishedCube& fc : checkpoint->finished()) {
+            CubeResult& r = results[fc.index];
+            r.done = r.fromCheckpoint = true;
+            r.count = ExactCount(fc.count);
+            r.seconds = fc.seconds;
+            finishedBefore++;
+        }
+    }
+    std::vector<long> todo;
+    for (long i = 0; i < cubes; i++)
+        if (!results[i].done) todo.push_back(i);
+    int workers = threads;
+    if ((long)workers > (long)todo.size()) workers = (int)todo.size();
+
+    // Shared by the workers, under the lock: the results, the checkpoint,
+    // the statistics, the first failure.
+    std::mutex lock;
+    std::condition_variable finished;
+    std::atomic<long> next(0);
+    std::atomic<bool> abandon(false);  // a worker failed or was stopped: the others take no more cubes
+    long done = finishedBefore, open = 0;
+    bool interrupted = false;
+    int checkpointErrno = 0;
+    std::exception_ptr failure;
+    CubeOutcome out;
+    out.busySeconds.assign(workers, 0.0);
+    out.cubesCounted.assign(workers, 0);
+
+    OptionManager quiet = optList;
+    quiet.report = false;
+    quiet.progress = nullptr;
+
+    auto work = [&](int w) {
+        for (;;) {
+            if (abandon.load()) return;
+            long k = next.fetch_add(1);
+            if (k >= (long)todo.size()) return;
+            long cube = todo[k];
+            {
+                std::lock_guard<std::mutex> g(lock);
+                open++;
+            }
+            auto start = std::chrono::steady_clock::now();
+            CountStatistics st;
+            bool stopped = false, unsat = false;
+            ExactCount count;
+            try {
+                vec<vec<Lit> > cnf;
+                for (int i = 0; i < clauses.size(); i++) {
+                    cnf.push();
+                    clauses[i].copyTo(cnf.last());
+                }
+                vec<Lit> lits;
+                split.literals(cube, lits);
+                for (int i = 0; i < lits.size(); i++) {
+                    cnf.push();
+                    cnf.last().push(lits[i]);
+                }
+                vec<double> weights;
+                weightLit.copyTo(weights);
+                vec<bool> projected;
+                isProjectedVar.copyTo(projected);
+                OptionManager opts = quiet;
+                ProjectedModelCounter<T> counter(cnf, weights, opts, projected);
+                unsat = counter.isUNSAT;
+                try {
+                    count = toExact(counter.computeNbModel());
+                } catch (const CountInterrupted&) {
+                    stopped = true;
+                }
+                st = counter.statistics();
+            } catch (...) {
+                std::lock_guard<std::mutex> g(lock);
+                if (!failure) failure = std::current_exception();
+                abandon = true;
+                open--;
+                finished.notify_all();
+                return;
+            }
+            double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            std::lock_guard<std::mutex> g(lock);
+            open--;
+            out.statistics += st;
+            out.busySeconds[w] += seconds;
+            if (stopped) {
+                interrupted = true;
+                abandon = true;
+                finished.notify_all();
+                return;
+            }
+            out.cubesCounted[w]++;
+            out.unsatCubes += unsat;
+            CubeResult& r = results[cube];
+            r.done = true;
+            r.count = count;
+            r.seconds = seconds;
+            done++;
+            if (checkpoint && checkpointErrno == 0 && !checkpoint->record(cube, seconds, count.str())) {
+                checkpointErrno = errno != 0 ? errno : EIO;
+                abandon = true;
+            }
+            finished.notify_all();
+        }
+    };
+
+    std::vector<std::thread> pool;
+    for (int w = 0; w < workers; w++) pool.emplace_back(work, w);
+    if (optList.progress != nullptr) {
+        std::unique_lock<std::mutex> g(lock);
+        while (done < cubes && !abandon.load()) {
+            double wait = optList.progress->secondsToNext();
+            if (wait <= 0) {
+                optList.progress->reportCubes(done, open, cubes);
+                continue;
+            }
+            finished.wait_for(g, std::chrono::duration<double>(wait));
+        }
+    }
+    for (std::thread& t : pool) t.join();
+    if (failure) std::rethrow_exception(failure);
+    if (checkpointErrno != 0) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "ERROR! Checkpoint %s: cannot be written: %s\n", parallel.checkpoint.c_str(),
+                     std::strerror(checkpointErrno));
+        std::exit(EXIT_CHECKPOINT);
+    }
+    out.depth = split.depth();
+    out.cubes = cubes;
+    out.fromCheckpoint = finishedBefore;
+    for (long i = 0; i < cubes; i++) out.cubeSeconds.push_back(results[i].seconds);
+    out.complete = !interrupted && done == cubes;
+    if (out.complete) {
+        out.sum = 0;
+        for (long i = 0; i < cubes; i++) out.sum += results[i].count;
+    }
+    return out;
+}
+
+template <class T>
+bool cubeAndConquer(vec<vec<Lit> >& clauses, vec<double>& weightLit, OptionManager& optList,
+                    vec<bool>& isProjectedVar, const vec<double>* unusedWeights, const ParallelOptions& parallel,
+                    const std::string& optionsText) {
+    optList.printOptions();
+    CubeOutcome out = countCubes<T>(clauses, weightLit, optList, isProjectedVar, unusedWeights, parallel, optionsText);
+    printStatisticsBlock(out.statistics);
+    std::printf("c %s%sCube-and-conquer%s\n", colour(Colour::Bold), colour(Colour::Magenta), colour(Colour::Reset));
+    std::printf("c Threads: %d\n", parallel.threads);
+    std::printf("c Split depth: %d\n", out.depth);
+    std::printf("c Number of cubes: %ld (%ld unsatisfiable", out.cubes, out.unsatCubes);
+    if (!parallel.checkpoint.empty()) std::printf(", %ld from the checkpoint", out.fromCheckpoint);
+    std::printf(")\n");
+    for (size_t w = 0; w < out.busySeconds.size(); w++)
+        std::printf("c Worker %zu busy time: %.3f s (%ld cubes)\n", w, out.busySeconds[w], out.cubesCounted[w]);
+    std::printf("c \n");
+    std::printf("c Final time: %lf\n", cpuTime());
+    std::printf("c \n");
+    std::fflush(stdout);
+    if (!out.complete) return false;
+    T count;
+    fromExact(out.sum, count);
+    if (unusedWeights != nullptr) multiplyVariableWeights(count, *unusedWeights);
+    // A weighted count can be 0 with models: the competition's
+    // satisfiability line asks a solver over the whole formula.
+    bool satisfiable = true;
+    if (optList.competitionResult && count == 0) {
+        Solver s(optList.solver);
+        for (int v = 0; v < isProjectedVar.size(); v++) s.newVar(true, true);
+        vec<Lit> tmp;
+        for (int i = 0; i < clauses.size() && s.ok; i++) {
+            clauses[i].copyTo(tmp);
+            s.addClause_(tmp);
+        }
+        satisfiable = s.ok && s.solveWithAssumptions();
+    }
+    printResult(count, optList, satisfiable);
+    return true;
+}
+
+template CubeOutcome countCubes<IntegerCount>(const vec<vec<Lit> >&, const vec<double>&, const OptionManager&,
+                                              const vec<bool>&, const vec<double>*, const ParallelOptions&,
+                                              const std::string&);
+template CubeOutcome countCubes<FloatCount>(const vec<vec<Lit> >&, const vec<double>&, const OptionManager&,
+                                            const vec<bool>&, const vec<double>*, const ParallelOptions&,
+                                            const std::string&);
+template bool cubeAndConquer<IntegerCount>(vec<vec<Lit> >&, vec<double>&, OptionManager&, vec<bool>&,
+                                           const vec<double>*, const ParallelOptions&, const std::string&);
+template bool cubeAndConquer<FloatCount>(vec<vec<Lit> >&, vec<double>&, OptionManager&, vec<bool>&,
+                                         const vec<double>*, const ParallelOptions&, const std::string&);
+
+}  // namespace pmc

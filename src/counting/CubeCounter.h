@@ -1,0 +1,65 @@
+#pragma once
+// Cube-and-conquer: the projected count split over the cubes of a few
+// projected variables (CubeSplit), each cube counted by its own projected
+// counter, on several threads, and the cube counts summed exactly.
+#include <boost/multiprecision/gmp.hpp>
+#include <string>
+#include <vector>
+
+#include "core/OptionManager.h"
+#include "counting/CountStatistics.h"
+#include "mtl/Vec.h"
+#include "sat/SolverTypes.h"
+
+namespace pmc {
+
+struct ParallelOptions {
+    int threads = 1;         // workers counting cubes side by side
+    int cubeDepth = 0;       // split variables; 0: chosen from the number of threads
+    std::string checkpoint;  // file of the finished cubes (empty: none)
+    // Whether the count goes through cubes at all: with one thread, no
+    // fixed depth and no checkpoint it is counted in one piece, as always.
+    bool split() const { return threads > 1 || cubeDepth > 0 || !checkpoint.empty(); }
+};
+
+// Counts as projectedModelCounting does (same arguments, same result lines)
+// through cubes, and prints the option block, the summed statistics of the
+// cubes and a block on the split. In Integer mode the count is exact, the
+// same for any split and number of threads. In Float mode each cube's count
+// is rounded to the precision by its counter and the cube counts are summed
+// exactly, then rounded once: the result depends on the split (fixed by
+// cubeDepth) but not on the number of threads or the order cubes finish in.
+// optionsText names every option the count depends on, for the checkpoint's
+// key. False when a stop was asked for before every cube was counted (the
+// finished ones are in the checkpoint).
+typedef boost::multiprecision::mpq_rational ExactCount;
+
+// What countCubes found: the exact sum of the cube counts (before the factor
+// of unused variables), and the figures of the report.
+struct CubeOutcome {
+    bool complete = false;  // false: stopped before every cube was counted
+    ExactCount sum;         // of the cube counts, when complete
+    CountStatistics statistics;  // summed over the cubes counted by this run
+    int depth = 0;
+    long cubes = 0, unsatCubes = 0, fromCheckpoint = 0;
+    std::vector<double> busySeconds;  // per worker
+    std::vector<long> cubesCounted;   // per worker
+    std::vector<double> cubeSeconds;  // per cube (from the checkpoint for the cubes read there)
+};
+
+// The cube counts of the formula, counted quietly on parallel.threads
+// threads and summed exactly; optList.progress, when given, gets the
+// cubes' progress lines. A checkpoint file that cannot be used ends the
+// run (EXIT_CHECKPOINT); an exception of a worker (memory) is thrown again
+// here once every worker has stopped.
+template <class T>
+CubeOutcome countCubes(const vec<vec<Lit> >& clauses, const vec<double>& weightLit, const OptionManager& optList,
+                       const vec<bool>& isProjectedVar, const vec<double>* unusedWeights,
+                       const ParallelOptions& parallel, const std::string& optionsText);
+
+template <class T>
+bool cubeAndConquer(vec<vec<Lit> >& clauses, vec<double>& weightLit, OptionManager& optList,
+                    vec<bool>& isProjectedVar, const vec<double>* unusedWeights, const ParallelOptions& parallel,
+                    const std::string& optionsText);
+
+}  // namespace pmc
