@@ -1,9 +1,11 @@
 #include "cli/Interruption.h"
 
 #include <sys/time.h>
+#include <time.h>
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 namespace pmc {
 
@@ -12,16 +14,31 @@ namespace {
 // The one piece of process state here: a signal handler can reach nothing
 // else. The counters only read it, through OptionManager::stopRequested.
 volatile std::sig_atomic_t stopSignal = 0;
+// When the first stop signal came, in milliseconds of the monotonic clock.
+// Only the handler touches it, and the handler blocks every stop signal
+// while it runs, so it never interrupts itself.
+volatile long firstStopMs = 0;
 
-// Only sets the flag (async-signal-safe); a second stop signal, the user
-// insisting, gets the default action at once.
+long monotonicMs() {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);  // async-signal-safe
+    return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Only sets the flag (async-signal-safe). A second stop signal, the user
+// insisting, gets the default action at once, unless it comes within a
+// second of the first: `timeout` and job schedulers send SIGTERM to the
+// process and then to its whole group, so one stop arrives twice at once.
 void onStop(int sig) {
-    if (stopSignal != 0 && sig != SIGALRM && sig != SIGXCPU) {
-        std::signal(sig, SIG_DFL);
-        std::raise(sig);
+    if (stopSignal == 0) {
+        stopSignal = sig;
+        firstStopMs = monotonicMs();
         return;
     }
-    if (stopSignal == 0) stopSignal = sig;
+    if (sig == SIGALRM || sig == SIGXCPU) return;
+    if (monotonicMs() - firstStopMs < kRepeatedStopMs) return;
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
 }
 
 }  // namespace
@@ -31,6 +48,7 @@ const volatile std::sig_atomic_t* installStopHandlers(int timeoutSeconds) {
     std::memset(&sa, 0, sizeof sa);
     sa.sa_handler = onStop;
     sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGXCPU, SIGHUP, SIGALRM}) sigaddset(&sa.sa_mask, sig);
     sa.sa_flags = SA_RESTART;  // reads and writes go on; the flag is polled
     const int signals[] = {SIGINT, SIGTERM, SIGXCPU, SIGHUP, SIGALRM};
     for (int sig : signals) {

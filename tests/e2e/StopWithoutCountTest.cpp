@@ -21,8 +21,10 @@ namespace {
 const std::string kData = PMCOUNT_TEST_DATA "/e2e/";
 
 // Runs pmcount on a formula that takes about a minute to count; after
-// `after` seconds sends sig (0: none). Returns the outcome and the wall time.
-Outcome runStopped(const std::vector<std::string>& extra, int sig, double after, double& seconds) {
+// `after` seconds sends sig (0: none), and again `again` seconds later when
+// that is not negative. Returns the outcome and the wall time.
+Outcome runStopped(const std::vector<std::string>& extra, int sig, double after, double& seconds,
+                   double again = -1) {
     std::vector<std::string> all = {PMCOUNT_BIN, kData + "long-count.cnf", "-fpv=" + kData + "long-count.proj"};
     all.insert(all.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
@@ -40,6 +42,10 @@ Outcome runStopped(const std::vector<std::string>& extra, int sig, double after,
     if (sig != 0) {
         usleep(static_cast<useconds_t>(after * 1e6));
         kill(pid, sig);
+        if (again >= 0) {
+            usleep(static_cast<useconds_t>(again * 1e6));
+            kill(pid, sig);
+        }
     }
     int st = 0;
     waitpid(pid, &st, 0);
@@ -88,4 +94,14 @@ TEST(StopWithoutCount, ALimitNotReachedLeavesTheCount) {
     Outcome r = runPmcount({writeFile("quick.cnf", "p cnf 3 1\n1 2 0\n"), "-timeout=30"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\ns 6\n"), std::string::npos) << r.out;
+}
+
+// `timeout` sends SIGTERM to the run and at once to its process group, so
+// the run gets it twice: that is still one stop, with its report.
+TEST(StopWithoutCount, OneStopSentTwiceAtOnce) {
+    double seconds = 0;
+    Outcome twice = runStopped({}, SIGTERM, 1.0, seconds, 0.0);
+    EXPECT_EQ(twice.status, 5) << twice.out << twice.err;
+    EXPECT_NE(twice.out.find("c Interrupted by signal 15 (Terminated): no count\n"), std::string::npos) << twice.out;
+    EXPECT_NE(twice.out.find("c Statistics"), std::string::npos) << twice.out;
 }
