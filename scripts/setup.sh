@@ -23,7 +23,8 @@ while [ $# -gt 0 ] && [ "$1" != "--" ]; do cmake_args+=("$1"); shift; done
 [ $# -gt 0 ] && shift
 targets=("$@")
 
-pkgs=(g++ cmake make zlib1g-dev libgmp-dev libboost-dev libcadical-dev)
+# MPICH: pmcount-mpi and its tests (pmcount itself links no MPI).
+pkgs=(g++ cmake make zlib1g-dev libgmp-dev libboost-dev libcadical-dev mpich libmpich-dev)
 for a in "${cmake_args[@]}"; do
   [ "$a" = "-DPMCOUNT_TESTS=OFF" ] && tests_off=1
   # The fuzz targets and the sanitizer build need clang and its runtime

@@ -1,6 +1,7 @@
 #include "cli/Count.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "core/CountTypes.h"
@@ -27,6 +28,15 @@ bool countModels(bool integerMode, int precision, vec<vec<Lit> >& clauses, vec<d
                  OptionManager& optList, vec<bool>& isProjectedVar, const vec<double>* unusedWeights,
                  const ParallelOptions* parallel) {
     bool split = parallel != nullptr && parallel->split();
+    if (parallel != nullptr && parallel->worker) {
+        if (!integerMode) FloatCount::default_precision(precision);
+        std::string text = optionsText(optList, integerMode, precision);
+        std::fflush(stdout);
+        std::exit(integerMode ? serveCubes<IntegerCount>(clauses, weightLit, optList, isProjectedVar, unusedWeights,
+                                                         *parallel, text)
+                              : serveCubes<FloatCount>(clauses, weightLit, optList, isProjectedVar, unusedWeights,
+                                                       *parallel, text));
+    }
     if (integerMode) {
         if (split)
             return cubeAndConquer<IntegerCount>(clauses, weightLit, optList, isProjectedVar, unusedWeights,

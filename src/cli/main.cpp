@@ -84,6 +84,8 @@ static bool optionGiven(int argc, char** argv, const char* name) {
     IntOption cubeDepth("cubeDepth", "Projected variables the count is split on (0: from -threads)\n", cat, 0,
                         IntRange(0, 20));
     StringOption checkpoint("checkpoint", "File that records every finished cube, to resume a killed run\n", cat);
+    BoolOption cubeWorker("cubeWorker", "Count the cubes asked for on standard input (pmcount-mpi's workers)\n", cat,
+                          false);
 
     // Competition annotations are warned about only when the user has said
     // nothing about side files (pmcount-mcc says -wFile=/dev/null when the
@@ -147,6 +149,7 @@ static bool optionGiven(int argc, char** argv, const char* name) {
     parallel.threads = threads;
     parallel.cubeDepth = cubeDepth;
     if (checkpoint != nullptr) parallel.checkpoint = (const char*)checkpoint;
+    parallel.worker = cubeWorker;
     if (!countModels(integerMode, precision, clauses, weightLit, optList, isProjectedVar, &unusedWeights, &parallel))
         stopWithoutCount(*optList.stopRequested, timeout);
     std::exit(EXIT_OK);

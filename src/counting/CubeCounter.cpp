@@ -93,6 +93,41 @@ void printStatisticsBlock(const CountStatistics& st) {
     std::printf("c \n");
 }
 
+// The count of one cube, by a quiet counter of its own (optList must be
+// quiet). stopped: a stop was asked for before the cube was counted.
+template <class T>
+ExactCount countCube(const vec<vec<Lit> >& clauses, const vec<double>& weightLit, const OptionManager& optList,
+                     const vec<bool>& isProjectedVar, const CubeSplit& split, long cube, CountStatistics& st,
+                     bool& unsat, bool& stopped) {
+    vec<vec<Lit> > cnf;
+    for (int i = 0; i < clauses.size(); i++) {
+        cnf.push();
+        clauses[i].copyTo(cnf.last());
+    }
+    vec<Lit> lits;
+    split.literals(cube, lits);
+    for (int i = 0; i < lits.size(); i++) {
+        cnf.push();
+        cnf.last().push(lits[i]);
+    }
+    vec<double> weights;
+    weightLit.copyTo(weights);
+    vec<bool> projected;
+    isProjectedVar.copyTo(projected);
+    OptionManager opts = optList;
+    ProjectedModelCounter<T> counter(cnf, weights, opts, projected);
+    unsat = counter.isUNSAT;
+    ExactCount count;
+    stopped = false;
+    try {
+        count = toExact(counter.computeNbModel());
+    } catch (const CountInterrupted&) {
+        stopped = true;
+    }
+    st = counter.statistics();
+    return count;
+}
+
 }  // namespace
 
 template <class T>
@@ -161,30 +196,7 @@ CubeOutcome countCubes(const vec<vec<Lit> >& clauses, const vec<double>& weightL
             bool stopped = false, unsat = false;
             ExactCount count;
             try {
-                vec<vec<Lit> > cnf;
-                for (int i = 0; i < clauses.size(); i++) {
-                    cnf.push();
-                    clauses[i].copyTo(cnf.last());
-                }
-                vec<Lit> lits;
-                split.literals(cube, lits);
-                for (int i = 0; i < lits.size(); i++) {
-                    cnf.push();
-                    cnf.last().push(lits[i]);
-                }
-                vec<double> weights;
-                weightLit.copyTo(weights);
-                vec<bool> projected;
-                isProjectedVar.copyTo(projected);
-                OptionManager opts = quiet;
-                ProjectedModelCounter<T> counter(cnf, weights, opts, projected);
-                unsat = counter.isUNSAT;
-                try {
-                    count = toExact(counter.computeNbModel());
-                } catch (const CountInterrupted&) {
-                    stopped = true;
-                }
-                st = counter.statistics();
+                count = countCube<T>(clauses, weightLit, quiet, isProjectedVar, split, cube, st, unsat, stopped);
             } catch (...) {
                 std::lock_guard<std::mutex> g(lock);
                 if (!failure) failure = std::current_exception();
@@ -291,6 +303,62 @@ bool cubeAndConquer(vec<vec<Lit> >& clauses, vec<double>& weightLit, OptionManag
     printResult(count, optList, satisfiable);
     return true;
 }
+
+template <class T>
+int serveCubes(const vec<vec<Lit> >& clauses, const vec<double>& weightLit, const OptionManager& optList,
+               const vec<bool>& isProjectedVar, const vec<double>* unusedWeights, const ParallelOptions& parallel,
+               const std::string& optionsText) {
+    int depth = parallel.cubeDepth > 0 ? parallel.cubeDepth : automaticCubeDepth(parallel.threads);
+    std::unique_ptr<Checkpoint> checkpoint;
+    if (!parallel.checkpoint.empty()) {
+        std::string key = checkpointKey(describeCount(clauses, weightLit, isProjectedVar, unusedWeights, optionsText));
+        checkpoint.reset(new Checkpoint(parallel.checkpoint, key, depth, parallel.cubeDepth > 0, [&](int d) {
+            return chooseCubeSplit(clauses, isProjectedVar, d).cubes();
+        }));
+    }
+    CubeSplit split = chooseCubeSplit(clauses, isProjectedVar, depth);
+    OptionManager quiet = optList;
+    quiet.report = false;
+    quiet.progress = nullptr;
+    if (checkpoint)
+        for (const FinishedCube& fc : checkpoint->finished()) std::printf("done %ld\n", fc.index);
+    std::printf("c cube-worker depth=%d cubes=%ld\n", depth, split.cubes());
+    std::fflush(stdout);
+    char line[1 << 16];
+    while (std::fgets(line, sizeof line, stdin) != nullptr) {
+        long cube;
+        double seconds;
+        int at = 0;
+        if (std::sscanf(line, "count %ld", &cube) == 1 && cube >= 0 && cube < split.cubes()) {
+            auto start = std::chrono::steady_clock::now();
+            CountStatistics st;
+            bool unsat, stopped;
+            ExactCount count = countCube<T>(clauses, weightLit, quiet, isProjectedVar, split, cube, st, unsat, stopped);
+            if (stopped) return EXIT_INTERRUPTED;
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            std::printf("cube %ld %.3f %s\n", cube, seconds, count.str().c_str());
+            std::fflush(stdout);
+        } else if (checkpoint && std::sscanf(line, "record %ld %lf %n", &cube, &seconds, &at) == 2 && at > 0) {
+            std::string count(line + at);
+            while (!count.empty() && (count.back() == '\n' || count.back() == '\r')) count.pop_back();
+            if (!checkpoint->record(cube, seconds, count)) {
+                std::fprintf(stderr, "ERROR! Checkpoint %s: cannot be written: %s\n", parallel.checkpoint.c_str(),
+                             std::strerror(errno));
+                return EXIT_CHECKPOINT;
+            }
+        } else {
+            std::fprintf(stderr, "ERROR! Cube worker: unknown request: %s", line);
+            return EXIT_USAGE;
+        }
+    }
+    return EXIT_OK;
+}
+
+template int serveCubes<IntegerCount>(const vec<vec<Lit> >&, const vec<double>&, const OptionManager&,
+                                      const vec<bool>&, const vec<double>*, const ParallelOptions&,
+                                      const std::string&);
+template int serveCubes<FloatCount>(const vec<vec<Lit> >&, const vec<double>&, const OptionManager&,
+                                    const vec<bool>&, const vec<double>*, const ParallelOptions&, const std::string&);
 
 template CubeOutcome countCubes<IntegerCount>(const vec<vec<Lit> >&, const vec<double>&, const OptionManager&,
                                               const vec<bool>&, const vec<double>*, const ParallelOptions&,

@@ -17,6 +17,7 @@ struct ParallelOptions {
     int threads = 1;         // workers counting cubes side by side
     int cubeDepth = 0;       // split variables; 0: chosen from the number of threads
     std::string checkpoint;  // file of the finished cubes (empty: none)
+    bool worker = false;     // serve cubes on standard input and output (serveCubes)
     // Whether the count goes through cubes at all: with one thread, no
     // fixed depth and no checkpoint it is counted in one piece, as always.
     bool split() const { return threads > 1 || cubeDepth > 0 || !checkpoint.empty(); }
@@ -56,6 +57,18 @@ template <class T>
 CubeOutcome countCubes(const vec<vec<Lit> >& clauses, const vec<double>& weightLit, const OptionManager& optList,
                        const vec<bool>& isProjectedVar, const vec<double>* unusedWeights,
                        const ParallelOptions& parallel, const std::string& optionsText);
+
+// The cube worker of pmcount-mpi (pmcount -cubeWorker): prints the cubes
+// that the checkpoint (if any) holds as "done I" lines, then
+// "c cube-worker depth=D cubes=N", then serves requests read from standard
+// input, one a line, until its end: "count I" counts cube I and answers
+// "cube I SECONDS COUNT" (the exact count, as in a checkpoint);
+// "record I SECONDS COUNT" appends that line to the checkpoint. Returns the
+// exit status.
+template <class T>
+int serveCubes(const vec<vec<Lit> >& clauses, const vec<double>& weightLit, const OptionManager& optList,
+               const vec<bool>& isProjectedVar, const vec<double>* unusedWeights, const ParallelOptions& parallel,
+               const std::string& optionsText);
 
 template <class T>
 bool cubeAndConquer(vec<vec<Lit> >& clauses, vec<double>& weightLit, OptionManager& optList,

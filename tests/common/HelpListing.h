@@ -32,24 +32,25 @@ MAIN OPTIONS:
   -exactWeights, -no-exactWeights         (default: off)
   -pre, -no-pre                           (default: on)
   -phaseModel, -no-phaseModel             (default: off)
+  -cubeWorker, -no-cubeWorker             (default: off)
   -eqs, -no-eqs                           (default: on)
   -rpg, -no-rpg                           (default: on)
   -rp, -no-rp                             (default: off)
   -optAnd, -no-optAnd                     (default: on)
   -optCache, -no-optCache                 (default: on)
 
-  -threads      = <int32>  [   1 .. 4096] (default: 1)
   -cubeDepth    = <int32>  [   0 ..   20] (default: 0)
+  -threads      = <int32>  [   1 .. 4096] (default: 1)
   -precision    = <int32>  [imin .. imax] (default: 128)
   -timeout      = <int32>  [   0 .. imax] (default: 0)
   -pvmin        = <int32>  [   1 .. imax] (default: 30)
 
-  -wFile      = <string>
   -fpv        = <string>
-  -vh         = <string>
   -ph         = <string>
+  -vh         = <string>
   -pv         = <string>
   -checkpoint = <string>
+  -wFile      = <string>
 
 HELP OPTIONS:
 

@@ -69,6 +69,8 @@ static IntOption cubeDepth("cubeDepth", "Projected variables the count is split 
                            IntRange(0, 20));
 static StringOption checkpoint("checkpoint", "File that records every finished cube, to resume a killed run\n",
                                "MAIN");
+static BoolOption cubeWorker("cubeWorker", "Count the cubes asked for on standard input (pmcount-mpi's workers)\n",
+                             "MAIN", false);
 
 static const char* kUsage = "USAGE: %s <input-file> [options]\n\n  where input may be either in plain or gzipped DIMACS.\n";
 
@@ -154,6 +156,11 @@ MAIN OPTIONS:
         Skip the model counter's SAT search where the saved phases satisfy the component
 
 
+  -cubeWorker, -no-cubeWorker             (default: off)
+
+        Count the cubes asked for on standard input (pmcount-mpi's workers)
+
+
   -eqs, -no-eqs                           (default: on)
 
         Compute literal equivalence to simplify the primal graph
@@ -180,14 +187,14 @@ MAIN OPTIONS:
 
 
 
-  -threads      = <int32>  [   1 .. 4096] (default: 1)
-
-        Threads counting cubes of the projected variables side by side
-
-
   -cubeDepth    = <int32>  [   0 ..   20] (default: 0)
 
         Projected variables the count is split on (0: from -threads)
+
+
+  -threads      = <int32>  [   1 .. 4096] (default: 1)
+
+        Threads counting cubes of the projected variables side by side
 
 
   -precision    = <int32>  [imin .. imax] (default: 128)
@@ -205,22 +212,18 @@ MAIN OPTIONS:
 
 
 
-  -wFile      = <string>
-
-        File where we can find for some literals a weight
-
   -fpv        = <string>
 
         File where we can find the projected variables
 
-  -vh         = <string>
-
-        Heuristic implemented: VSADS, VSIDS, DLCS, JW-TS, MOM
-
-
   -ph         = <string>
 
         Heuristic implemented: TRUE, FALSE, POLARITY, OCCURRENCE
+
+
+  -vh         = <string>
+
+        Heuristic implemented: VSADS, VSIDS, DLCS, JW-TS, MOM
 
 
   -pv         = <string>
@@ -232,6 +235,10 @@ MAIN OPTIONS:
 
         File that records every finished cube, to resume a killed run
 
+
+  -wFile      = <string>
+
+        File where we can find for some literals a weight
 
 
 HELP OPTIONS:
