@@ -22,6 +22,7 @@
 #include "core/CountTypes.h"
 #include "core/OptionManager.h"
 #include "counting/ResultLines.h"
+#include "counting/SearchStats.h"
 #include "counting/CountInterrupted.h"
 #include "counting/ProgressMeter.h"
 #include "counting/WeightConversion.h"
@@ -278,7 +279,9 @@ public:
             vec<int>& connected = f.components[cp];
             int cb = -1;
             const uint64_t* sets = withSets ? &f.sets[2 * setIndex.words() * cp] : nullptr;
-            if (optCached && searchInCache(connected, withSets ? nullptr : &f.touched[cp], sets, cb)) {
+            bool hit = optCached && searchInCache(connected, withSets ? nullptr : &f.touched[cp], sets, cb);
+            PMC_STATS(if (optCached) statLookup(depth, hit);)
+            if (hit) {
                 if (first) ret = cache->getCacheBucket(cb).fc;
                 else ret *= cache->getCacheBucket(cb).fc;
                 first = false;
@@ -488,6 +491,23 @@ public:
         f.cacheEntries += (uint64_t)cache->nbEntries();
         f.cacheBytes += cache->bytes();
     }
+
+#ifdef PMC_SEARCH_STATS
+    std::vector<uint64_t> statLookups, statHits;  // per depth of the model counter
+    void statLookup(int depth, bool hit) {
+        if ((int)statLookups.size() <= depth) statLookups.resize(depth + 1), statHits.resize(depth + 1);
+        statLookups[depth]++;
+        statHits[depth] += hit;
+    }
+    void printSearchStats() const {
+        std::printf("c search-stats model counter cache, depth lookups hits:");
+        for (size_t d = 0; d < statLookups.size(); d++)
+            std::printf(" %zu:%llu/%llu", d, (unsigned long long)statLookups[d], (unsigned long long)statHits[d]);
+        std::printf("\n");
+    }
+#else
+    void printSearchStats() const {}
+#endif
 
     void printFinalStatsCache() {
         std::printf("c\n");

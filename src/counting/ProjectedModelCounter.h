@@ -18,6 +18,7 @@
 #include "counting/CountStatistics.h"
 #include "counting/ModelCounter.h"
 #include "counting/ProtectedPartIndex.h"
+#include "counting/SearchStats.h"
 #include "mtl/DepthFrames.h"
 #include "mtl/ListPool.h"
 #include "mtl/Sort.h"
@@ -50,6 +51,7 @@ public:
     bool report = true;  // see OptionManager
     const volatile std::sig_atomic_t* stopRequested = nullptr;  // see OptionManager
     ProgressMeter* progress = nullptr;                          // see OptionManager
+    PMC_STATS(SearchStats stats;)
 
     void reportProgress() {
         ProgressFigures f;
@@ -268,6 +270,8 @@ public:
         std::cout << "c Number of decomposable AND nodes: " << nbAndComponent << "\n";
         std::cout << "c Number of UNSAT subproblems: " << nbUnsatCall << "\n";
         std::cout << "c Number of positive hits: " << nbPositiveCache << "\n";
+        PMC_STATS(std::cout.flush(); stats.mcCalls = mc->nbCallCall; stats.mcDecisions = mc->nbDecisionNode;
+                  stats.print(); mc->printSearchStats(); std::fflush(stdout);)
         std::cout << "c " << "\n";
         std::cout.flush();
         std::printf("c Final time: %lf\n", cpuTime());
@@ -283,7 +287,14 @@ public:
         s.removeLearnt();
         s.varBumpActivities(limitSelector, s.nVars());
 
-        if (!s.solveWithAssumptions()) {
+        PMC_STATS(stats.at(depth).calls++; stats.satChecks++; recordCheck(setOfVar);)
+        bool sat;
+        {
+            PMC_STATS(SearchStats::Timer timer(stats.satSeconds);)
+            sat = s.solveWithAssumptions();
+        }
+        if (!sat) {
+            PMC_STATS(stats.at(depth).unsat++;)
             nbUnsatCall++;
             return T(0);
         }
@@ -321,7 +332,9 @@ public:
 
             T cummulative = 0;
             int idxBucketSave = -1;
+            PMC_STATS(stats.at(depth).lookups += optCached;)
             if (optCached && searchInCache(C, f.touched[cp], idxBucketSave)) {
+                PMC_STATS(stats.at(depth).hits++;)
                 nbPositiveCache++;
                 emodel *= cache->getCacheBucket(idxBucketSave).fc;
                 continue;
@@ -331,7 +344,19 @@ public:
             for (int i = 0; i < C.size(); i++) componentStamp[C[i]] = stamp;
 
             mc->initAssumption(assumsProjected);  // copies them
+#ifdef PMC_SEARCH_STATS
+            {
+                stats.at(depth).counted++;
+                stats.mcCounts++;
+                int projected = 0;
+                for (int i = 0; i < C.size(); i++) projected += C[i] < limitSelector && isProtectedVar[C[i]];
+                stats.componentCounted(C.size(), projected);
+                SearchStats::Timer timer(stats.mcSeconds);
+                cummulative = mc->computeNbModel(C, false);
+            }
+#else
             cummulative = mc->computeNbModel(C, false);
+#endif
 
             vec<Lit>& nextSelector = f.nextSelector;
             nextSelector.clear();
@@ -375,6 +400,27 @@ public:
         occManager->postUpdate(units);
         return emodel * computeWeightFreeVariables(freeVariable) * computeWeightUnits(units);
     }
+
+#ifdef PMC_SEARCH_STATS
+    // The key of a SAT check: the component's variables, then the
+    // assumptions on them.
+    std::vector<int> checkKey;
+    void recordCheck(vec<int>& setOfVar) {
+        checkKey.clear();
+        unsigned int stamp = ++lastComponentStamp;
+        for (int i = 0; i < setOfVar.size(); i++) {
+            checkKey.push_back(setOfVar[i]);
+            componentStamp[setOfVar[i]] = stamp;
+        }
+        std::sort(checkKey.begin(), checkKey.end());
+        checkKey.push_back(-1);
+        size_t from = checkKey.size();
+        for (int i = 0; i < s.assumptions.size(); i++)
+            if (componentStamp[var(s.assumptions[i])] == stamp) checkKey.push_back(toInt(s.assumptions[i]));
+        std::sort(checkKey.begin() + from, checkKey.end());
+        stats.check(checkKey);
+    }
+#endif
 
     void preUpdateOccManager(vec<Lit>& assums, vec<int>& setOfVar, vec<Lit>& units) {
         s.collectUnit(setOfVar, units);
