@@ -134,6 +134,7 @@ static bool optionGiven(int argc, char** argv, const char* name) {
     bool integerMode = chooseCountMode(exactWeights ? &exactList : nullptr, wFile, isProjectedVar, weightLit,
                                        precision, scale);
     if (exactWeights) optList.exactScale = &scale;
+    exactList = ExactWeightList();  // now in weightLit and scale
     optList.competitionResult = mccOutput;
     vec<double> unusedWeights;
     removeUnusedVariables(clauses, weightLit, isProjectedVar, unusedWeights);
