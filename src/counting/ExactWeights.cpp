@@ -23,10 +23,11 @@ bool scaleExactWeights(const ExactWeightList& weights, const vec<bool>& isProjec
     // The last entry of each literal, -1 for a literal of weight 1.
     vec<int> last(2 * nbVar, -1);
     scale.integral = true;
-    for (size_t i = 0; i < weights.codes.size(); i++) {
-        last[weights.codes[i]] = (int)i;
-        if (mpz_cmp_ui(mpq_denref(weights.values[i].backend().data()), 1) != 0) scale.integral = false;
-    }
+    for (size_t i = 0; i < weights.codes.size(); i++) last[weights.codes[i]] = (int)i;
+    // Whole weights as finally set (a later entry replaces an earlier one).
+    for (int c = 0; c < last.size(); c++)
+        if (last[c] >= 0 && mpz_cmp_ui(mpq_denref(weights.values[last[c]].backend().data()), 1) != 0)
+            scale.integral = false;
     weightLit.clear();
     weightLit.growTo(2 * nbVar, 1.0);
     WeightProduct<IntegerCount> numerators, denominators;

@@ -39,7 +39,7 @@ struct ExactScaleFailure {
 // Sets weightLit (2 entries per variable, nbVar = isProjectedVar.size()) to
 // the integer weights a_v, b_v of the projected variables (1 and 1 for the
 // others, whose weights no count reads) and scale to the product of the c_v
-// and whether every weight of the list is a whole number. False, with the
+// and whether every weight, as finally set, is a whole number. False, with the
 // variable in failure, when an integer weight has no exact double.
 bool scaleExactWeights(const ExactWeightList& weights, const vec<bool>& isProjectedVar, vec<double>& weightLit,
                        ExactScale& scale, ExactScaleFailure& failure);

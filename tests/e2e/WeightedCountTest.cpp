@@ -153,6 +153,8 @@ TEST(WeightedCount, ExactWeightsGiveTheExactFraction) {
         {"1 1/3\n2 -1/3\n", 0,  // 1/3 * (-1/3) + 1/3 * 1 + 1 * (-1/3)
          "c s type wmc\nc s neglog10-estimate -9.5424250943932487e-01\nc s exact arb frac -1/9\n"
          "c s exact arb prec-sci -1.1111e-01\ns -0.111111\n"},
+        {"1 0.5\n1 2\n", 0,  // the later weight replaces the earlier: whole weights
+         "c s type wmc\nc s log10-estimate 6.9897000433601886e-01\nc s exact arb int 5\ns 5\n"},
         {"1 2E+5\n-1 -4\n", 0,
          "c s type wmc\nc s log10-estimate 5.6020556483614286e+00\nc s exact arb int 399996\ns 399996\n"},
         {"1 1e-30\n-1 1\n", 13,
