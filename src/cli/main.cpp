@@ -76,6 +76,9 @@ static bool optionGiven(int argc, char** argv, const char* name) {
     StringOption vh("vh", "Heuristic implemented: VSADS, VSIDS, DLCS, JW-TS, MOM\n", cat, "VSADS");
     StringOption ph("ph", "Heuristic implemented: TRUE, FALSE, POLARITY, OCCURRENCE\n", cat, "TRUE");
     StringOption pv("pv", "Partition Variable Heuristic implemented: NO, YES\n", cat, "YES");
+    StringOption hidden("hidden", "Hidden variables: SELECTORS, DIRECT, AUTO (SELECTORS, then DIRECT)\n", cat, "AUTO");
+    IntOption hiddenCalls("hiddenCalls", "Recursive calls of the projected counter before AUTO turns to DIRECT\n",
+                          cat, OptionManager::kDefaultHiddenAutoCalls, IntRange(1, INT32_MAX));
     StringOption wFile("wFile", "File where we can find for some literals a weight", cat, "/dev/null");
     StringOption fpv("fpv", "File where we can find the projected variables", cat, "/dev/null");
     PrecisionOption precision("precision", "The precision used for the mpf_class", cat, 128);
@@ -100,6 +103,16 @@ static bool optionGiven(int argc, char** argv, const char* name) {
         std::exit(EXIT_USAGE);
     }
 
+    static const char* const hiddenNames[] = {"SELECTORS", "DIRECT", "AUTO"};
+    int hiddenSearch = -1;
+    for (int i = 0; i < 3; i++)
+        if (std::strcmp(hidden, hiddenNames[i]) == 0) hiddenSearch = i;
+    if (hiddenSearch < 0) {
+        std::fprintf(stderr, "ERROR! value <%s> is not one of SELECTORS, DIRECT, AUTO for option \"hidden\".\n",
+                     (const char*)hidden);
+        std::exit(EXIT_USAGE);
+    }
+
     const char* input = argc > 1 ? argv[1] : nullptr;
     for (int i = 2; i < argc; i++) std::fprintf(stderr, "WARNING! Extra argument ignored: %s\n", argv[i]);
 
@@ -110,6 +123,8 @@ static bool optionGiven(int argc, char** argv, const char* name) {
     optList.partitionMinVars = pvmin;
     optList.phaseModel = phaseModel;
     optList.solver = solverOptionsFromCommandLine();
+    optList.hiddenSearch = hiddenSearch;
+    optList.hiddenAutoCalls = hiddenCalls;
     optList.stopRequested = installStopHandlers(timeout);
     ProgressMeter meter(5.0);
     if (progress) optList.progress = &meter;

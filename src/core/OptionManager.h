@@ -32,6 +32,16 @@ struct OptionManager {
     // The model counter skips its SAT search where the saved phases already
     // satisfy the component.
     bool phaseModel = false;
+    // How the hidden (non-projected) variables are handled: by the projected
+    // counter's selectors and SAT checks (kHiddenSelectors), by the model
+    // counter alone, whose SAT checks at each node cover them
+    // (kHiddenDirect), or by the projected counter until it reaches
+    // hiddenAutoCalls recursive calls, then again from the start by the
+    // model counter alone (kHiddenAuto).
+    enum { kHiddenSelectors, kHiddenDirect, kHiddenAuto };
+    int hiddenSearch = kHiddenAuto;
+    int hiddenAutoCalls = kDefaultHiddenAutoCalls;
+    static const int kDefaultHiddenAutoCalls = 10000;
     // When given, a non-zero value asks the count to stop at its next safe
     // point (a time limit or a signal): the counters then throw
     // CountInterrupted. Written by a signal handler, hence its type.

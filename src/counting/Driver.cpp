@@ -1,24 +1,78 @@
 #include "counting/Driver.h"
 
+#include <cstdio>
+
+#include "core/Clock.h"
 #include "counting/CountInterrupted.h"
+#include "counting/DirectCount.h"
 #include "counting/ProjectedModelCounter.h"
 #include "counting/ResultLines.h"
 #include "counting/WeightProduct.h"
 
 namespace pmc {
 
+namespace {
+
+template <class T>
+bool countDirectly(vec<vec<Lit> >& clauses, vec<double>& weightLit, OptionManager& optList,
+                   vec<bool>& isProjectedVar, const vec<double>* unusedWeights, bool printOptions) {
+    // Never destroyed: the process ends right after the report. After the
+    // projected counter, the option block is not printed again.
+    OptionManager* options = new OptionManager(optList);
+    options->report = printOptions;
+    DirectCount<T>* direct = new DirectCount<T>(clauses, weightLit, *options, isProjectedVar);
+    T count;
+    try {
+        count = direct->count();
+    } catch (const CountInterrupted&) {
+        direct->printStatistics();
+        return false;
+    }
+    direct->printStatistics();
+    std::printf("c Final time: %lf\nc \n", cpuTime());
+    if (unusedWeights != nullptr) multiplyVariableWeights(count, *unusedWeights);
+    printResult(count, optList, direct->satisfiable);
+    return true;
+}
+
+}  // namespace
+
 template <class T>
 bool projectedModelCounting(vec<vec<Lit> >& clauses, vec<double>& weightLit, OptionManager& optList,
                             vec<bool>& isProjectedVar, const vec<double>* unusedWeights) {
+    if (optList.hiddenSearch == OptionManager::kHiddenDirect)
+        return countDirectly<T>(clauses, weightLit, optList, isProjectedVar, unusedWeights, true);
+    // The projected counter adds its selectors to the weights: the direct
+    // count that may follow it starts from copies.
+    bool mayRestart = optList.hiddenSearch == OptionManager::kHiddenAuto;
+    vec<vec<Lit> > clausesCopy;
+    vec<double> weightCopy;
+    vec<bool> projectedCopy;
+    if (mayRestart) {
+        for (int i = 0; i < clauses.size(); i++) {
+            clausesCopy.push();
+            clauses[i].copyTo(clausesCopy.last());
+        }
+        weightLit.copyTo(weightCopy);
+        isProjectedVar.copyTo(projectedCopy);
+    }
     // Never destroyed: the process ends right after the report, and tearing
     // down a cache of millions of entries would only delay it.
     ProjectedModelCounter<T>* pmc = new ProjectedModelCounter<T>(clauses, weightLit, optList, isProjectedVar);
+    if (mayRestart) pmc->callBudget = optList.hiddenAutoCalls;
     T count;
     try {
         count = pmc->computeNbModel();
     } catch (const CountInterrupted&) {
         pmc->printStatistics();
         return false;
+    } catch (const ProjectedBudgetSpent&) {
+        pmc->printStatistics();
+        std::printf("c The projected counter reached %d recursive calls: the count starts again with the model "
+                    "counter alone\n",
+                    optList.hiddenAutoCalls);
+        delete pmc;  // its caches' memory goes to the new count
+        return countDirectly<T>(clausesCopy, weightCopy, optList, projectedCopy, unusedWeights, false);
     }
     // A stop that came too late for a safe point leaves the count whole:
     // no SAT call is cut short by it, so the count is exact and printed.

@@ -42,15 +42,17 @@ MAIN OPTIONS:
   -cubeDepth    = <int32>  [   0 ..   20] (default: 0)
   -threads      = <int32>  [   1 .. 4096] (default: 1)
   -precision    = <int32>  [imin .. imax] (default: 128)
+  -hiddenCalls  = <int32>  [   1 .. imax] (default: 10000)
   -timeout      = <int32>  [   0 .. imax] (default: 0)
   -pvmin        = <int32>  [   1 .. imax] (default: 30)
 
+  -wFile      = <string>
   -fpv        = <string>
   -ph         = <string>
   -vh         = <string>
-  -pv         = <string>
+  -hidden     = <string>
   -checkpoint = <string>
-  -wFile      = <string>
+  -pv         = <string>
 
 HELP OPTIONS:
 

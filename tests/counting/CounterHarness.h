@@ -8,6 +8,7 @@
 #include "common/RandomFormula.h"
 #include "common/StdoutSilencer.h"
 #include "core/OptionManager.h"
+#include "counting/DirectCount.h"
 #include "counting/ModelCounter.h"
 #include "counting/ProjectedModelCounter.h"
 #include "counting/UnusedVariables.h"
@@ -33,11 +34,16 @@ struct Config {
     // Variables no clause uses are taken out before counting, and their
     // factor multiplied in after, as the program does.
     bool dropUnused = false;
+    // How hidden variables are counted (-hidden), and AUTO's call budget.
+    int hidden = pmc::OptionManager::kHiddenSelectors;
+    int hiddenCalls = pmc::OptionManager::kDefaultHiddenAutoCalls;
 
     pmc::OptionManager options() const {
         pmc::OptionManager o(cache, true, rp, rpg, eqs, vh, ph, pv);
         o.partitionMinVars = pvmin;
         o.phaseModel = phaseModel;
+        o.hiddenSearch = hidden;
+        o.hiddenAutoCalls = hiddenCalls;
         return o;
     }
 };
@@ -58,7 +64,7 @@ inline std::vector<Config> allConfigs() {
         {"pre", true, false, true, true, "VSADS", "TRUE", "YES", true, 11, false, true},
         // The program's defaults: preprocessing, and cut sets from 30 variables.
         {"program-default", true, false, true, true, "VSADS", "TRUE", "YES", true,
-         pmc::OptionManager::kDefaultPartitionMinVars, false, true},
+         pmc::OptionManager::kDefaultPartitionMinVars, false, true, pmc::OptionManager::kHiddenAuto},
         // Cut sets down to components of two variables: the bisection on
         // hypergraphs of a cell or two, and cut variables on every level.
         {"small-cuts", true, false, true, true, "VSADS", "TRUE", "YES", false, 2},
@@ -67,6 +73,20 @@ inline std::vector<Config> allConfigs() {
         {"phase-model", true, false, true, true, "VSADS", "TRUE", "YES", false, 11, true},
         {"phase-model-reverse", true, true, true, true, "VSADS", "FALSE", "YES", false, 2, true},
         {"phase-model-no-cache", false, false, true, true, "DLCS", "POLARITY", "NO", false, 11, true},
+        // The model counter alone, hidden variables left to its SAT checks:
+        // with and without cache, cut sets and preprocessing.
+        {"direct", true, false, true, true, "VSADS", "TRUE", "YES", false, 11, false, true,
+         pmc::OptionManager::kHiddenDirect},
+        {"direct-pre", true, false, true, true, "VSADS", "TRUE", "YES", true, 2, false, false,
+         pmc::OptionManager::kHiddenDirect},
+        {"direct-no-cache-no-part", false, true, false, false, "DLCS", "OCCURRENCE", "NO", false, 11, true, false,
+         pmc::OptionManager::kHiddenDirect},
+        // AUTO with budgets that the projected counter reaches on most test
+        // formulas, at its first calls or deep in its recursion.
+        {"auto-1", true, false, true, true, "VSADS", "TRUE", "YES", false, 11, false, true,
+         pmc::OptionManager::kHiddenAuto, 1},
+        {"auto-4-pre", true, false, true, true, "VSADS", "TRUE", "YES", true, 11, false, true,
+         pmc::OptionManager::kHiddenAuto, 4},
     };
 }
 
@@ -123,14 +143,53 @@ T countAll(pmc::ModelCounter<T>& mc, int nbVar, const std::vector<pmc::Lit>& ass
     return mc.computeNbModel(all, false);
 }
 
+// The count by the model counter alone (-hidden=DIRECT).
+template <class T>
+T directCount(CounterInput& input) {
+    StdoutSilencer quiet;
+    if (input.pre) {
+        pmc::preprocess(input.clauses, input.weights, input.projected);
+        input.pre = false;
+    }
+    pmc::DirectCount<T> direct(input.clauses, input.weights, input.opts, input.projected);
+    return direct.count();
+}
+
+// The count as the program makes it with cfg's -hidden: the projected
+// counter, the model counter alone, or the first until its call budget is
+// spent, then the second on the formula as it was.
 template <class T>
 T projectedCount(const Instance& in, const Config& cfg) {
     CounterInput input(in, cfg);
     pmc::vec<double> unusedWeights;  // of the projected variables taken out
     if (cfg.dropUnused) pmc::removeUnusedVariables(input.clauses, input.weights, input.projected, unusedWeights);
-    auto counter = makeProjectedCounter<T>(input);
-    StdoutSilencer quiet;
-    T count = counter->computeNbModel();
+    T count;
+    if (cfg.hidden == pmc::OptionManager::kHiddenDirect) {
+        count = directCount<T>(input);
+    } else {
+        if (input.pre) {
+            StdoutSilencer quiet;
+            pmc::preprocess(input.clauses, input.weights, input.projected);
+            input.pre = false;
+        }
+        CounterInput copy(in, cfg);  // the formula as it was, for the direct count
+        copy.clauses.clear();
+        for (int i = 0; i < input.clauses.size(); i++) {
+            copy.clauses.push();
+            input.clauses[i].copyTo(copy.clauses.last());
+        }
+        input.weights.copyTo(copy.weights);
+        input.projected.copyTo(copy.projected);
+        copy.pre = false;
+        auto counter = makeProjectedCounter<T>(input);
+        if (cfg.hidden == pmc::OptionManager::kHiddenAuto) counter->callBudget = cfg.hiddenCalls;
+        try {
+            StdoutSilencer quiet;
+            count = counter->computeNbModel();
+        } catch (const pmc::ProjectedBudgetSpent&) {
+            count = directCount<T>(copy);
+        }
+    }
     pmc::multiplyVariableWeights(count, unusedWeights);
     return count;
 }

@@ -1,6 +1,7 @@
 // The progress lines of a long count: on standard error, every 5 seconds,
 // with the figures that show how far the search got; the report on standard
-// output is the same as without them.
+// output is the same as without them. The projected counter keeps the count
+// long (the model counter alone, which AUTO would turn to, finishes it).
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -12,7 +13,8 @@ using namespace pmc_test;
 
 TEST(Progress, LinesOnStandardErrorEveryFiveSeconds) {
     const std::string data = PMCOUNT_TEST_DATA "/e2e/";
-    Outcome r = runPmcount({data + "long-count.cnf", "-fpv=" + data + "long-count.proj", "-timeout=7", "-progress"});
+    Outcome r = runPmcount({data + "long-count.cnf", "-fpv=" + data + "long-count.proj", "-timeout=7", "-progress",
+                             "-hidden=SELECTORS"});
     EXPECT_EQ(r.status, 5) << r.err;
     const std::regex line(
         "c progress [0-9]+\\.[0-9] s: [0-9]+ decision nodes, [0-9]+ projected calls, cache [0-9]+ entries "

@@ -25,7 +25,10 @@ const std::string kData = PMCOUNT_TEST_DATA "/e2e/";
 // that is not negative. Returns the outcome and the wall time.
 Outcome runStopped(const std::vector<std::string>& extra, int sig, double after, double& seconds,
                    double again = -1) {
-    std::vector<std::string> all = {PMCOUNT_BIN, kData + "long-count.cnf", "-fpv=" + kData + "long-count.proj"};
+    // The projected counter keeps it long (AUTO would turn to the model
+    // counter alone, which counts it in seconds).
+    std::vector<std::string> all = {PMCOUNT_BIN, kData + "long-count.cnf", "-fpv=" + kData + "long-count.proj",
+                                    "-hidden=SELECTORS"};
     all.insert(all.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(&a[0]);

@@ -279,6 +279,10 @@ TEST(Errors, CarelessAndHostileInputs) {
          {cnf, "-pv=no"},
          {{1, Err, "ERROR! value <no> is not one of NO, YES for option \"pv\".\n", false}},
          0},
+        {"a way of counting hidden variables in lower case",
+         {cnf, "-hidden=direct"},
+         {{1, Err, "ERROR! value <direct> is not one of SELECTORS, DIRECT, AUTO for option \"hidden\".\n", false}},
+         0},
     };
 #ifndef PMC_ASAN
     // Under a cap of 4 GB the 23-byte file needs 45776 MB by the declared

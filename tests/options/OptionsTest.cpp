@@ -60,6 +60,10 @@ static BoolOption progress("progress", "A progress line on standard error every 
 static StringOption vh("vh", "Heuristic implemented: VSADS, VSIDS, DLCS, JW-TS, MOM\n", "MAIN", "VSADS");
 static StringOption ph("ph", "Heuristic implemented: TRUE, FALSE, POLARITY, OCCURRENCE\n", "MAIN", "TRUE");
 static StringOption pv("pv", "Partition Variable Heuristic implemented: NO, YES\n", "MAIN", "YES");
+static StringOption hidden("hidden", "Hidden variables: SELECTORS, DIRECT, AUTO (SELECTORS, then DIRECT)\n", "MAIN",
+                           "AUTO");
+static IntOption hiddenCalls("hiddenCalls", "Recursive calls of the projected counter before AUTO turns to DIRECT\n",
+                             "MAIN", 10000, IntRange(1, INT32_MAX));
 static StringOption wFile("wFile", "File where we can find for some literals a weight", "MAIN", "/dev/null");
 static StringOption fpv("fpv", "File where we can find the projected variables", "MAIN", "/dev/null");
 static IntOption precision("precision", "The precision used for the mpf_class", "MAIN", 128);
@@ -201,6 +205,11 @@ MAIN OPTIONS:
 
         The precision used for the mpf_class
 
+  -hiddenCalls  = <int32>  [   1 .. imax] (default: 10000)
+
+        Recursive calls of the projected counter before AUTO turns to DIRECT
+
+
   -timeout      = <int32>  [   0 .. imax] (default: 0)
 
         Wall-clock seconds before the count stops without a result (0: none)
@@ -211,6 +220,10 @@ MAIN OPTIONS:
         Smallest component (in variables) given a cut set by the partitioner
 
 
+
+  -wFile      = <string>
+
+        File where we can find for some literals a weight
 
   -fpv        = <string>
 
@@ -226,9 +239,9 @@ MAIN OPTIONS:
         Heuristic implemented: VSADS, VSIDS, DLCS, JW-TS, MOM
 
 
-  -pv         = <string>
+  -hidden     = <string>
 
-        Partition Variable Heuristic implemented: NO, YES
+        Hidden variables: SELECTORS, DIRECT, AUTO (SELECTORS, then DIRECT)
 
 
   -checkpoint = <string>
@@ -236,9 +249,10 @@ MAIN OPTIONS:
         File that records every finished cube, to resume a killed run
 
 
-  -wFile      = <string>
+  -pv         = <string>
 
-        File where we can find for some literals a weight
+        Partition Variable Heuristic implemented: NO, YES
+
 
 
 HELP OPTIONS:
