@@ -1,5 +1,5 @@
-# libpmcount (shared), its install rules and pkg-config file. Included by
-# the top CMakeLists.txt.
+# libpmcount (shared), its install rules and pkg-config file, and the Python
+# module pmcount (when pybind11 is found). Included by the top CMakeLists.txt.
 include(GNUInstallDirs)
 set(PMCOUNT_LIB_VERSION 0.1.0)
 
@@ -28,3 +28,28 @@ install(TARGETS libpmcount LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES include/pmcount/pmcount.hpp include/pmcount/pmcount.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/pmcount)
 configure_file(${CMAKE_SOURCE_DIR}/cmake/pmcount.pc.in ${CMAKE_BINARY_DIR}/pmcount.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/pmcount.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# The Python module, with the Debian interpreter that scripts/setup.sh
+# gives pybind11 and pytest unless another is named.
+if(NOT DEFINED Python_EXECUTABLE AND EXISTS /usr/bin/python3)
+  set(Python_EXECUTABLE /usr/bin/python3)
+endif()
+set(PYBIND11_FINDPYTHON ON)
+find_package(pybind11 CONFIG QUIET)
+if(pybind11_FOUND)
+  pybind11_add_module(pmcount_python python/pmcount_module.cpp)
+  set_target_properties(pmcount_python PROPERTIES OUTPUT_NAME pmcount
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/python INSTALL_RPATH "$ORIGIN/../..")
+  target_link_libraries(pmcount_python PRIVATE libpmcount)
+  install(TARGETS pmcount_python LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/python3/dist-packages)
+endif()
+
+if(PMCOUNT_TESTS)
+  enable_testing()
+  if(TARGET pmcount_python)
+    # pytest's status 5 (no test collected) is a skip, not a failure.
+    add_test(NAME python COMMAND ${Python_EXECUTABLE} -m pytest -q -p no:cacheprovider ${CMAKE_SOURCE_DIR}/python/tests)
+    set_tests_properties(python PROPERTIES
+      ENVIRONMENT "PYTHONPATH=${CMAKE_BINARY_DIR}/python" SKIP_RETURN_CODE 5)
+  endif()
+endif()

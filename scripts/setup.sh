@@ -24,7 +24,8 @@ while [ $# -gt 0 ] && [ "$1" != "--" ]; do cmake_args+=("$1"); shift; done
 targets=("$@")
 
 # MPICH: pmcount-mpi and its tests (pmcount itself links no MPI).
-pkgs=(g++ cmake make zlib1g-dev libgmp-dev libboost-dev libcadical-dev mpich libmpich-dev)
+# pybind11 and the Python headers: the Python module pmcount (pytest runs its tests).
+pkgs=(g++ cmake make zlib1g-dev libgmp-dev libboost-dev libcadical-dev mpich libmpich-dev pybind11-dev python3-dev)
 for a in "${cmake_args[@]}"; do
   [ "$a" = "-DPMCOUNT_TESTS=OFF" ] && tests_off=1
   # The fuzz targets and the sanitizer build need clang and its runtime
@@ -33,7 +34,7 @@ for a in "${cmake_args[@]}"; do
     -DPMCOUNT_FUZZ=ON | -DCMAKE_CXX_COMPILER=clang*) pkgs+=(clang libclang-rt-dev) ;;
   esac
 done
-[ -z "${tests_off:-}" ] && pkgs+=(libgtest-dev)
+[ -z "${tests_off:-}" ] && pkgs+=(libgtest-dev python3-pytest)
 need_pkgs "${pkgs[@]}"
 
 root=$(cd "$(dirname "$0")/.." && pwd)
