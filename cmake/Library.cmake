@@ -1,5 +1,6 @@
-# libpmcount (shared), its install rules and pkg-config file, and the Python
-# module pmcount (when pybind11 is found). Included by the top CMakeLists.txt.
+# libpmcount (shared), its install rules and pkg-config file, the example
+# programs of examples/, and the Python module pmcount (when pybind11 is
+# found). Included by the top CMakeLists.txt.
 include(GNUInstallDirs)
 set(PMCOUNT_LIB_VERSION 0.1.0)
 
@@ -29,6 +30,14 @@ install(FILES include/pmcount/pmcount.hpp include/pmcount/pmcount.h DESTINATION 
 configure_file(${CMAKE_SOURCE_DIR}/cmake/pmcount.pc.in ${CMAKE_BINARY_DIR}/pmcount.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/pmcount.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
+# The examples: programs that count the README's examples through the
+# library, as a user builds them.
+enable_language(C)
+add_executable(example_count_cpp examples/count.cpp)
+target_link_libraries(example_count_cpp PRIVATE libpmcount)
+add_executable(example_count_c examples/count.c)
+target_link_libraries(example_count_c PRIVATE libpmcount)
+
 # The Python module, with the Debian interpreter that scripts/setup.sh
 # gives pybind11 and pytest unless another is named.
 if(NOT DEFINED Python_EXECUTABLE AND EXISTS /usr/bin/python3)
@@ -46,10 +55,15 @@ endif()
 
 if(PMCOUNT_TESTS)
   enable_testing()
+  # The examples count the README's examples as pmcount does.
+  set(check ${CMAKE_SOURCE_DIR}/examples/check-example.sh $<TARGET_FILE:pmcount> ${CMAKE_SOURCE_DIR}/examples)
+  add_test(NAME example_cpp COMMAND ${check} $<TARGET_FILE:example_count_cpp>)
+  add_test(NAME example_c COMMAND ${check} $<TARGET_FILE:example_count_c>)
   if(TARGET pmcount_python)
+    add_test(NAME example_python COMMAND ${check} ${Python_EXECUTABLE} ${CMAKE_SOURCE_DIR}/examples/count.py)
     # pytest's status 5 (no test collected) is a skip, not a failure.
     add_test(NAME python COMMAND ${Python_EXECUTABLE} -m pytest -q -p no:cacheprovider ${CMAKE_SOURCE_DIR}/python/tests)
-    set_tests_properties(python PROPERTIES
+    set_tests_properties(example_python python PROPERTIES
       ENVIRONMENT "PYTHONPATH=${CMAKE_BINARY_DIR}/python" SKIP_RETURN_CODE 5)
   endif()
 endif()

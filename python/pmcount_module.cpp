@@ -9,6 +9,7 @@
 #include <pmcount/pmcount.hpp>
 
 #include <chrono>
+#include <cmath>
 #include <exception>
 #include <future>
 #include <string>
