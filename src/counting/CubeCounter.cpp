@@ -17,6 +17,7 @@
 #include "counting/Checkpoint.h"
 #include "counting/CountInterrupted.h"
 #include "counting/CubeSplit.h"
+#include "counting/DirectCount.h"
 #include "counting/ProjectedModelCounter.h"
 #include "counting/ResultLines.h"
 #include "counting/WeightProduct.h"
@@ -93,13 +94,9 @@ void printStatisticsBlock(const CountStatistics& st) {
     std::printf("c \n");
 }
 
-// The count of one cube, by a quiet counter of its own (optList must be
-// quiet). stopped: a stop was asked for before the cube was counted.
-template <class T>
-ExactCount countCube(const vec<vec<Lit> >& clauses, const vec<double>& weightLit, const OptionManager& optList,
-                     const vec<bool>& isProjectedVar, const CubeSplit& split, long cube, CountStatistics& st,
-                     bool& unsat, bool& stopped) {
-    vec<vec<Lit> > cnf;
+// The formula of one cube: the clauses and one unit clause per literal of
+// the cube.
+void cubeFormula(const vec<vec<Lit> >& clauses, const CubeSplit& split, long cube, vec<vec<Lit> >& cnf) {
     for (int i = 0; i < clauses.size(); i++) {
         cnf.push();
         clauses[i].copyTo(cnf.last());
@@ -110,21 +107,72 @@ ExactCount countCube(const vec<vec<Lit> >& clauses, const vec<double>& weightLit
         cnf.push();
         cnf.last().push(lits[i]);
     }
+}
+
+// The cube counted by the model counter alone (as -hidden=DIRECT does).
+template <class T>
+ExactCount countCubeDirectly(const vec<vec<Lit> >& clauses, const vec<double>& weightLit, OptionManager& opts,
+                             const vec<bool>& isProjectedVar, const CubeSplit& split, long cube, CountStatistics& st,
+                             bool& unsat, bool& stopped) {
+    vec<vec<Lit> > cnf;
+    cubeFormula(clauses, split, cube, cnf);
     vec<double> weights;
     weightLit.copyTo(weights);
     vec<bool> projected;
     isProjectedVar.copyTo(projected);
-    OptionManager opts = optList;
-    ProjectedModelCounter<T> counter(cnf, weights, opts, projected);
-    unsat = counter.isUNSAT;
+    DirectCount<T> direct(cnf, weights, opts, projected);
+    unsat = !direct.satisfiable;
     ExactCount count;
-    stopped = false;
     try {
-        count = toExact(counter.computeNbModel());
+        count = toExact(direct.count());
     } catch (const CountInterrupted&) {
         stopped = true;
     }
-    st = counter.statistics();
+    if (direct.mc) {
+        st.modelCounterCalls += (uint64_t)direct.mc->nbCallCall;
+        st.modelCounterAndNodes += (uint64_t)direct.mc->nbSplit;
+        st.decisionNodes += direct.mc->nbDecisionNode;
+    }
+    return count;
+}
+
+// The count of one cube, by quiet counters of its own (optList must be
+// quiet), in the way the one-process count goes (-hidden): the projected
+// counter, the model counter alone, or the first until its call budget is
+// spent and then the second. stopped: a stop was asked for before the cube
+// was counted.
+template <class T>
+ExactCount countCube(const vec<vec<Lit> >& clauses, const vec<double>& weightLit, const OptionManager& optList,
+                     const vec<bool>& isProjectedVar, const CubeSplit& split, long cube, CountStatistics& st,
+                     bool& unsat, bool& stopped) {
+    OptionManager opts = optList;
+    st = CountStatistics();
+    stopped = false;
+    if (opts.hiddenSearch == OptionManager::kHiddenDirect)
+        return countCubeDirectly<T>(clauses, weightLit, opts, isProjectedVar, split, cube, st, unsat, stopped);
+    vec<vec<Lit> > cnf;
+    cubeFormula(clauses, split, cube, cnf);
+    vec<double> weights;
+    weightLit.copyTo(weights);
+    vec<bool> projected;
+    isProjectedVar.copyTo(projected);
+    bool budgetSpent = false;
+    ExactCount count;
+    {
+        ProjectedModelCounter<T> counter(cnf, weights, opts, projected);
+        if (opts.hiddenSearch == OptionManager::kHiddenAuto) counter.callBudget = opts.hiddenAutoCalls;
+        unsat = counter.isUNSAT;
+        try {
+            count = toExact(counter.computeNbModel());
+        } catch (const CountInterrupted&) {
+            stopped = true;
+        } catch (const ProjectedBudgetSpent&) {
+            budgetSpent = true;
+        }
+        st = counter.statistics();
+    }
+    if (budgetSpent)
+        count = countCubeDirectly<T>(clauses, weightLit, opts, isProjectedVar, split, cube, st, unsat, stopped);
     return count;
 }
 

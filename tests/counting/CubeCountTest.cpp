@@ -29,8 +29,8 @@ const Config& plainConfig() {
 
 template <class T>
 CubeOutcome cubes(const Instance& in, int threads, int depth, const std::string& checkpoint = "",
-                  const std::string& options = "test") {
-    CounterInput input(in, plainConfig());
+                  const std::string& options = "test", const Config& cfg = plainConfig()) {
+    CounterInput input(in, cfg);
     ParallelOptions par;
     par.threads = threads;
     par.cubeDepth = depth;
@@ -105,6 +105,16 @@ TEST(Cubes, ThreadsAndDepthsGiveTheOneProcessCount) {
                         << "instance " << instanceNo << " threads " << threads << " depth " << depth << "\n"
                         << describe(in);
                 }
+            // The cubes counted by the model counter alone, and by the
+            // projected counter until a budget of 1 call, then again.
+            for (int hidden : {OptionManager::kHiddenDirect, OptionManager::kHiddenAuto}) {
+                Config cfg = plainConfig();
+                cfg.hidden = hidden;
+                cfg.hiddenCalls = 1;
+                CubeOutcome out = cubes<IntegerCount>(in, 2, 3, "", "test", cfg);
+                ASSERT_TRUE(out.complete);
+                ASSERT_EQ(out.sum, ExactCount(expected)) << "hidden " << hidden << "\n" << describe(in);
+            }
         } else {
             Exact exact = bruteForceCount<Exact>(in);
             Exact tolerance = floatTolerance(in);
