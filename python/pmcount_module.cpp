@@ -152,6 +152,8 @@ pmcount::Options makeOptions(const py::kwargs& kw) {
         else if (name == "partition_min_variables") o.partitionMinVariables = v.cast<int>();
         else if (name == "cache") o.cache = v.cast<bool>();
         else if (name == "precision") o.precision = v.cast<int>();
+        else if (name == "hidden_search") o.hiddenSearch = v.cast<std::string>();
+        else if (name == "hidden_calls") o.hiddenCalls = v.cast<int>();
         else throw py::type_error("count() got an unexpected keyword argument '" + name + "'");
     }
     return o;
@@ -240,7 +242,8 @@ PYBIND11_MODULE(pmcount, m) {
     const char* options =
         "Options: preprocessing (True), time_limit (seconds, 0: none), threads (1), cube_depth (0), "
         "variable_heuristic ('VSADS'), phase_heuristic ('TRUE'), reverse_polarity (False), partitioning (True), "
-        "partition_min_variables (30), cache (True), precision (128: digits of Result.scientific).";
+        "partition_min_variables (30), cache (True), precision (128: digits of Result.scientific), hidden_search "
+        "('AUTO', 'SELECTORS', 'DIRECT'), hidden_calls (10000).";
     m.def(
         "count",
         [](py::handle clauses, py::handle projection, py::handle weights, py::handle variables, py::kwargs kw) {

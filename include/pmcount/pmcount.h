@@ -65,8 +65,9 @@ PMCOUNT_C_API const char* pmcount_problem_message(const pmcount_problem* problem
 
 /* Options, each set by name: "preprocessing" (0/1), "time_limit" (seconds),
  * "threads", "cube_depth", "reverse_polarity" (0/1), "partitioning" (0/1),
- * "partition_min_variables", "cache" (0/1), "precision" (digits); text
- * options "variable_heuristic" and "phase_heuristic". */
+ * "partition_min_variables", "cache" (0/1), "precision" (digits),
+ * "hidden_calls"; text options "variable_heuristic", "phase_heuristic" and
+ * "hidden_search" (SELECTORS, DIRECT, AUTO). */
 PMCOUNT_C_API pmcount_options* pmcount_options_new(void);
 PMCOUNT_C_API void pmcount_options_free(pmcount_options* options);
 PMCOUNT_C_API int pmcount_options_set_int(pmcount_options* options, const char* name, int value);

@@ -125,6 +125,11 @@ struct Options {
     bool partitioning = true;           // cut-set partitioner (-pv=YES)
     int partitionMinVariables = 30;     // -pvmin
     bool cache = true;                  // -optCache
+    // How the hidden (non-projected) variables are searched (-hidden):
+    // SELECTORS (the projected counter), DIRECT (the model counter alone),
+    // AUTO (the first for hiddenCalls recursive calls, then the second).
+    std::string hiddenSearch = "AUTO";
+    int hiddenCalls = 10000;            // -hiddenCalls
     int precision = 128;                // significant digits of Result::scientific, 1 to 100000 (-precision)
     const StopFlag* stop = nullptr;     // when given, stops the count once requested
 };

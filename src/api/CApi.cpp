@@ -100,7 +100,8 @@ int pmcount_options_set_int(pmcount_options* options, const char* name, int valu
                                     {"threads", &pmcount::Options::threads},
                                     {"cube_depth", &pmcount::Options::cubeDepth},
                                     {"partition_min_variables", &pmcount::Options::partitionMinVariables},
-                                    {"precision", &pmcount::Options::precision}};
+                                    {"precision", &pmcount::Options::precision},
+                                    {"hidden_calls", &pmcount::Options::hiddenCalls}};
     static const BoolField bools[] = {{"preprocessing", &pmcount::Options::preprocessing},
                                       {"reverse_polarity", &pmcount::Options::reversePolarity},
                                       {"partitioning", &pmcount::Options::partitioning},
@@ -122,6 +123,7 @@ int pmcount_options_set_text(pmcount_options* options, const char* name, const c
     if (options == nullptr || name == nullptr || value == nullptr) return PMCOUNT_ERROR_ARGUMENT;
     if (std::strcmp(name, "variable_heuristic") == 0) options->options.variableHeuristic = value;
     else if (std::strcmp(name, "phase_heuristic") == 0) options->options.phaseHeuristic = value;
+    else if (std::strcmp(name, "hidden_search") == 0) options->options.hiddenSearch = value;
     else return argumentError(options->message, std::string("ERROR! unknown option \"") + name + "\".");
     return PMCOUNT_OK;
 }

@@ -14,6 +14,7 @@
 #include "api/CountWithStop.h"
 #include "counting/CountInterrupted.h"
 #include "counting/CubeCounter.h"
+#include "counting/DirectCount.h"
 #include "counting/ExactWeights.h"
 #include "counting/ProjectedModelCounter.h"
 #include "counting/ResultLines.h"
@@ -55,6 +56,14 @@ void checkName(const std::string& name, const char* const* names, const char* wh
     fail(code, name + ": this " + what + " heuristic is unknow");
 }
 
+// The counters' code of a hidden search's name, -1 for none.
+int hiddenSearchOf(const std::string& name) {
+    if (name == "SELECTORS") return pmc::OptionManager::kHiddenSelectors;
+    if (name == "DIRECT") return pmc::OptionManager::kHiddenDirect;
+    if (name == "AUTO") return pmc::OptionManager::kHiddenAuto;
+    return -1;
+}
+
 void checkOptions(const Options& o) {
     static const char* const variableHeuristics[] = {"VSADS", "VSIDS", "DLCS", "JW-TS", "MOM", nullptr};
     static const char* const phaseHeuristics[] = {"TRUE", "FALSE", "POLARITY", "OCCURRENCE", nullptr};
@@ -65,6 +74,10 @@ void checkOptions(const Options& o) {
     checkRange("precision", o.precision, 1, 100000);
     checkName(o.variableHeuristic, variableHeuristics, "variable", ErrorCode::UnknownVariableHeuristic);
     checkName(o.phaseHeuristic, phaseHeuristics, "phase", ErrorCode::UnknownPhaseHeuristic);
+    checkRange("hiddenCalls", o.hiddenCalls, 1, INT32_MAX);
+    if (hiddenSearchOf(o.hiddenSearch) < 0)
+        fail(ErrorCode::Usage, "ERROR! value <" + o.hiddenSearch +
+                                   "> is not one of SELECTORS, DIRECT, AUTO for option \"hidden\".");
 }
 
 // The readers and preprocessing end a rejected input through rejectInput;
@@ -154,6 +167,76 @@ void addCountStatistics(Result& r, const pmc::CountStatistics& st) {
     add(r, "positive_hits", (double)st.positiveHits);
 }
 
+// The count by the model counter alone (hidden search DIRECT).
+template <class Stop>
+pmc::IntegerCount countDirectly(pmc::vec<pmc::vec<pmc::Lit> >& clauses, pmc::vec<double>& weightLit,
+                                pmc::OptionManager& optList, pmc::vec<bool>& isProjectedVar,
+                                pmc::CountStatistics& st, Stop stopped) {
+    using namespace pmc;
+    DirectCount<IntegerCount> direct(clauses, weightLit, optList, isProjectedVar);
+    IntegerCount count;
+    try {
+        count = direct.count();
+    } catch (const CountInterrupted&) {
+        stopped();
+    }
+    if (direct.mc) {
+        st.modelCounterCalls += (uint64_t)direct.mc->nbCallCall;
+        st.modelCounterAndNodes += (uint64_t)direct.mc->nbSplit;
+        st.decisionNodes += direct.mc->nbDecisionNode;
+    }
+    return count;
+}
+
+// The count without a split, in the program's way with the hidden
+// variables: by the projected counter, by the model counter alone, or by the
+// first until its call budget and then again by the second (AUTO).
+template <class Stop>
+pmc::IntegerCount countInOnePiece(pmc::vec<pmc::vec<pmc::Lit> >& clauses, pmc::vec<double>& weightLit,
+                                  pmc::OptionManager& optList, pmc::vec<bool>& isProjectedVar, Result& result,
+                                  Stop stopped) {
+    using namespace pmc;
+    CountStatistics st;
+    IntegerCount count;
+    if (optList.hiddenSearch == OptionManager::kHiddenDirect) {
+        count = countDirectly(clauses, weightLit, optList, isProjectedVar, st, stopped);
+    } else {
+        // The projected counter adds its selectors to the weights: the
+        // direct count that may follow starts from copies.
+        bool mayRestart = optList.hiddenSearch == OptionManager::kHiddenAuto;
+        vec<vec<Lit> > clausesCopy;
+        vec<double> weightCopy;
+        vec<bool> projectedCopy;
+        if (mayRestart) {
+            for (int i = 0; i < clauses.size(); i++) {
+                clausesCopy.push();
+                clauses[i].copyTo(clausesCopy.last());
+            }
+            weightLit.copyTo(weightCopy);
+            isProjectedVar.copyTo(projectedCopy);
+        }
+        bool budgetSpent = false;
+        {
+            ProjectedModelCounter<IntegerCount> counter(clauses, weightLit, optList, isProjectedVar);
+            if (mayRestart) counter.callBudget = optList.hiddenAutoCalls;
+            try {
+                count = counter.computeNbModel();
+            } catch (const CountInterrupted&) {
+                stopped();
+            } catch (const ProjectedBudgetSpent&) {
+                budgetSpent = true;
+            }
+            st = counter.statistics();
+        }
+        if (budgetSpent) {
+            count = countDirectly(clausesCopy, weightCopy, optList, projectedCopy, st, stopped);
+            add(result, "restarted_by_model_counter", 1);
+        }
+    }
+    addCountStatistics(result, st);
+    return count;
+}
+
 Result countProblem(const Problem& problem, const Options& o, const volatile std::sig_atomic_t* stop) {
     using namespace pmc;
     checkOptions(o);
@@ -205,6 +288,8 @@ Result countProblem(const Problem& problem, const Options& o, const volatile std
     optList.projectedFile = problem.projected();
     optList.weightFile = problem.weighted();
     optList.partitionMinVars = o.partitionMinVariables;
+    optList.hiddenSearch = hiddenSearchOf(o.hiddenSearch);
+    optList.hiddenAutoCalls = o.hiddenCalls;
     optList.stopRequested = watch.flag();
     optList.exactScale = &scale;
     optList.report = false;
@@ -241,13 +326,7 @@ Result countProblem(const Problem& problem, const Options& o, const volatile std
         add(result, "cubes", (double)out.cubes);
         add(result, "unsatisfiable_cubes", (double)out.unsatCubes);
     } else {
-        ProjectedModelCounter<IntegerCount> counter(clauses, weightLit, optList, isProjectedVar);
-        try {
-            count = counter.computeNbModel();
-        } catch (const CountInterrupted&) {
-            interrupted(watch, o);
-        }
-        addCountStatistics(result, counter.statistics());
+        count = countInOnePiece(clauses, weightLit, optList, isProjectedVar, result, [&] { interrupted(watch, o); });
     }
     multiplyVariableWeights(count, unusedWeights);
     RationalCount exactValue = exactCount(count, scale);

@@ -49,7 +49,7 @@ struct OptionCase {
 };
 
 std::vector<OptionCase> optionCases() {
-    std::vector<OptionCase> cases(6);
+    std::vector<OptionCase> cases(8);
     cases[0].name = "default";
     cases[1].name = "no preprocessing, pvmin 11";
     cases[1].options.preprocessing = false;
@@ -67,6 +67,12 @@ std::vector<OptionCase> optionCases() {
     cases[5].name = "reverse polarity, MOM";
     cases[5].options.reversePolarity = true;
     cases[5].options.variableHeuristic = "MOM";
+    cases[6].name = "model counter alone";
+    cases[6].options.hiddenSearch = "DIRECT";
+    cases[7].name = "projected counter for 2 calls, then the model counter, 2 threads";
+    cases[7].options.hiddenCalls = 2;
+    cases[7].options.threads = 2;
+    cases[7].options.preprocessing = false;
     return cases;
 }
 
@@ -184,6 +190,9 @@ TEST(Library, ErrorsCarryTheStatusAndMessage) {
          withOptions([](pmcount::Options& o) { o.precision = 100001; })},
         {"variable heuristic", pmcount::ErrorCode::UnknownVariableHeuristic, "vsads: this variable heuristic is unknow",
          withOptions([](pmcount::Options& o) { o.variableHeuristic = "vsads"; })},
+        {"hidden search", pmcount::ErrorCode::Usage,
+         "ERROR! value <auto> is not one of SELECTORS, DIRECT, AUTO for option \"hidden\".",
+         withOptions([](pmcount::Options& o) { o.hiddenSearch = "auto"; })},
         {"phase heuristic", pmcount::ErrorCode::UnknownPhaseHeuristic, "X: this phase heuristic is unknow",
          withOptions([](pmcount::Options& o) { o.phaseHeuristic = "X"; })},
         {"stopped before", pmcount::ErrorCode::Interrupted, "Stop requested: no count",
