@@ -2,11 +2,13 @@
 // Checks the whole run on one small input: the formula, the projected
 // variables and the weights are read by the program's readers, the count
 // type is chosen like the program chooses it, and the projected counter
-// counts in process, in its default configuration and in one picked by the
-// input. Up to 30 variables both counts must equal an exact brute-force
-// enumeration (exact rationals; in Float mode within the rounding of the
-// double sums of free variables' weights); where the enumeration is too
-// long, the two configurations must agree.
+// counts in process, in its default configuration, in one picked by the
+// input, after preprocessing and with caches under a budget of one byte
+// (every entry whose count is in is evicted before each key). Up to 30
+// variables every count must equal an exact brute-force enumeration (exact
+// rationals; in Float mode within the rounding of the double sums of free
+// variables' weights); where the enumeration is too long, the
+// configurations must agree (Integer mode).
 //
 // Input layout: CNF text, then optionally "%%" and the projected-variable
 // file, then optionally "%%" and the weight file. Without a projected part
@@ -48,9 +50,14 @@ void checkCounts(const testutil::Instance& in, const testutil::Config& other, bo
     const testutil::Config* pre = &configs[0];
     for (const auto& c : configs)
         if (c.pre) pre = &c;
+    // And under a cache budget that makes the caches evict all the time.
+    testutil::Config evicting = configs[0];
+    evicting.name = "a one-byte cache budget";
+    evicting.cacheBudget = 1;
     T first = testutil::projectedCount<T>(in, configs[0]);
     T second = testutil::projectedCount<T>(in, other);
     T third = testutil::projectedCount<T>(in, *pre);
+    T fourth = testutil::projectedCount<T>(in, evicting);
     Exact expected;
     if (testutil::BruteForce(in).count(expected, bruteForceBudget)) {
         Exact tolerance = exactMode ? Exact(0) : testutil::floatTolerance(in);
@@ -60,11 +67,15 @@ void checkCounts(const testutil::Instance& in, const testutil::Config& other, bo
         FUZZ_CHECK(d2.empty(), "with %s: %s\n%s", other.name, d2.c_str(), testutil::describe(in).c_str());
         std::string d3 = testutil::disagreement(third, expected, tolerance);
         FUZZ_CHECK(d3.empty(), "with %s: %s\n%s", pre->name, d3.c_str(), testutil::describe(in).c_str());
+        std::string d4 = testutil::disagreement(fourth, expected, tolerance);
+        FUZZ_CHECK(d4.empty(), "with %s: %s\n%s", evicting.name, d4.c_str(), testutil::describe(in).c_str());
     } else if (exactMode) {
         FUZZ_CHECK(first == second, "count %s, with %s %s\n%s", exactValue(first).str().c_str(), other.name,
                    exactValue(second).str().c_str(), testutil::describe(in).c_str());
         FUZZ_CHECK(first == third, "count %s, with %s %s\n%s", exactValue(first).str().c_str(), pre->name,
                    exactValue(third).str().c_str(), testutil::describe(in).c_str());
+        FUZZ_CHECK(first == fourth, "count %s, with %s %s\n%s", exactValue(first).str().c_str(), evicting.name,
+                   exactValue(fourth).str().c_str(), testutil::describe(in).c_str());
     }
 }
 

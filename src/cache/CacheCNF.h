@@ -10,13 +10,33 @@
 // number, so a lookup passes over entries of another hash without touching
 // their records or keys (on a large cache each of those is a cache miss),
 // and the slots it reads usually share one cache line. The table doubles
-// when half full. Nothing is ever evicted.
+// when half full.
+//
+// A cache may be given a budget in bytes, shared with a partner cache (the
+// projected counter's and its model counter's). Before each key is built
+// the memory of both is checked against it (word arrays with the room the
+// next key needs, table, records, the counts' limbs); over it, the larger
+// of the two evicts a batch and, if that is not enough, the other. A batch
+// takes the committed entries whose count is stored, lowest rank first,
+// until both together are down to three quarters of the budget. The rank
+// is the entry's last use (made or found, in keys built) plus its hits
+// times the keys built since the previous batch: each hit buys a round of
+// survival, and hits are halved at every batch, so old hits fade. Entries
+// still being counted (locked) are never evicted, nor is the key being
+// built. After a batch the keys left are moved down in their order, the
+// table is rebuilt and the word arrays give back what they no longer need.
+// An evicted entry just is not found any more: counts stay exact.
+#include <algorithm>
+#include <cassert>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <type_traits>
 
 #include "cache/CacheBucket.h"
+#include "core/CountTypes.h"
 #include "core/ExitStatus.h"
 #include "mtl/Vec.h"
 
@@ -26,6 +46,7 @@ template <class T>
 class CacheCNF {
 public:
     static constexpr int INITIAL_SLOTS = 4096;           // a power of two
+    static constexpr int MIN_SLOTS = 64;                 // the first table under the smallest budgets
     static constexpr unsigned int GROW_STEP = 1048576;   // words per growth step of a word array (8 MiB)
     static constexpr uint64_t MAX_WORDS = UINT32_MAX;    // entries index the word arrays with 32 bits
 
@@ -52,6 +73,17 @@ private:
     uint64_t* bufferFormula;
 
     ReallocFn wordRealloc;  // how the word arrays grow; tests swap in a failing one
+    unsigned int growStep = GROW_STEP;  // words per growth step; smaller under a small budget
+
+    // The budget, in bytes (0: none), shared with partner when there is one.
+    uint64_t budgetBytes = 0;
+    CacheCNF* partner = nullptr;
+    uint64_t countBytes = 0;      // limbs of the stored counts
+    unsigned int clock = 0;       // keys built: the unit of age
+    unsigned int lastRoundClock = 0;
+    uint64_t nbEvicted = 0;
+    uint64_t nbRounds = 0;
+    vec<uint64_t> rankScratch;    // of evict: rank and entry, then key position and entry
 
     CacheCNF(const CacheCNF&) = delete;
     CacheCNF& operator=(const CacheCNF&) = delete;
@@ -68,7 +100,7 @@ private:
             outOfMemory(failFormat, steps * GROW_STEP);
         }
         while (cap < need) {
-            uint64_t newCap = (uint64_t)cap + GROW_STEP;
+            uint64_t newCap = (uint64_t)cap + growStep;
             if (newCap > MAX_WORDS) newCap = MAX_WORDS;
             void* mem = wordRealloc(buf, newCap * sizeof(uint64_t));
             if (mem == nullptr) outOfMemory(failFormat, newCap);
@@ -93,13 +125,29 @@ public:
         std::free(bufferFormula);
     }
 
-    // Entries stored, and the memory they take: the table, and the words of
-    // the keys in use (the word arrays grow in steps of 8 MiB ahead).
+    // Entries stored, and the memory the cache holds: its word arrays, table,
+    // records and the limbs of its counts.
     int nbEntries() const { return nbUsedSlots; }
-    uint64_t bytes() const {
-        return ((uint64_t)szBufferInfo + szBufferFormula) * sizeof(uint64_t) +
-               (uint64_t)slots.size() * sizeof(Slot) + (uint64_t)tabCached.size() * sizeof(cacheBucket<T>);
+    uint64_t bytes() const { return footprint(capBufferInfo, capBufferFormula); }
+    uint64_t evictions() const { return nbEvicted; }
+
+    // Bounds this cache and partner (null: none) together to `bytes` (0: no
+    // bound); the partner must be given the same budget and this cache.
+    // Under a small budget the word arrays grow in smaller steps, and an
+    // empty table starts smaller: each at most a thirty-second of it.
+    void setBudget(uint64_t bytes, CacheCNF* sharedWith) {
+        budgetBytes = bytes;
+        partner = sharedWith;
+        uint64_t step = bytes / sizeof(uint64_t) / 32;
+        growStep = bytes == 0 || step >= GROW_STEP ? GROW_STEP : step < 512 ? 512 : (unsigned int)step;
+        if (bytes == 0 || nbUsedSlots != 0) return;
+        int size = INITIAL_SLOTS;
+        while (size > MIN_SLOTS && (uint64_t)size * sizeof(Slot) > bytes / 32) size /= 2;
+        if (size == slots.size()) return;
+        slots.clear(true);
+        slots.growToZeroed(size);
     }
+    uint64_t budget() const { return budgetBytes; }
 
     void initHashTable(unsigned int mVar, unsigned int nbC, int mSize) {
         setInfoFormula(mVar, nbC, mSize);
@@ -123,6 +171,8 @@ public:
     // A fresh entry for the key about to be built. Entries are made 16 at a
     // time and handed out highest number first.
     int giveMeFreeBucket() {
+        clock++;
+        if (budgetBytes != 0 && overBudget()) makeRoom();
         if (freeEmplacementBucket.size() == 0) {
             for (int i = 0; i < 16; i++) {
                 freeEmplacementBucket.push(tabCached.size());
@@ -136,6 +186,8 @@ public:
         cb.refFormula = szBufferFormula;
         cb.empty = false;
         cb.locked = true;
+        cb.hits = 0;
+        cb.lastUse = clock;
         return e;
     }
 
@@ -238,8 +290,26 @@ public:
     }
 
     void putInCache(int idxBucketSave, const T& r) {
-        tabCached[idxBucketSave].fc = r;
-        tabCached[idxBucketSave].locked = false;
+        cacheBucket<T>& cb = tabCached[idxBucketSave];
+        countBytes -= limbBytes(cb.fc);
+        cb.fc = r;
+        countBytes += limbBytes(cb.fc);
+        cb.locked = false;
+    }
+
+    // A lookup found entry idx: it is younger again, and one hit stronger.
+    void noteHit(int idx) {
+        cacheBucket<T>& cb = tabCached[idx];
+        cb.lastUse = clock;
+        if (cb.hits != 255) cb.hits++;
+    }
+
+    // Whether entry idx still holds the count it held when its generation
+    // was read (it has not been evicted since).
+    unsigned int generationOf(int idx) const { return tabCached[idx].generation; }
+    bool holds(int idx, unsigned int generation) const {
+        const cacheBucket<T>& cb = tabCached[idx];
+        return cb.generation == generation && !cb.empty && !cb.locked;
     }
 
     // Valid until the next giveMeFreeBucket.
@@ -294,6 +364,170 @@ private:
         for (int i = 0; i < slots.size(); i++)
             if (slots[i].entry != 0) placeInSlots(bigger, slots[i]);
         bigger.swap(slots);
+    }
+
+    // Bytes of heap the limbs of a count take.
+    static uint64_t limbBytes(const T& x) {
+        if constexpr (std::is_same<T, IntegerCount>::value)
+            return (uint64_t)x.backend().data()[0]._mp_alloc * sizeof(mp_limb_t);
+        else
+            return ((uint64_t)x.backend().data()[0]._mp_prec + 1) * sizeof(mp_limb_t);
+    }
+
+    // Words of a word array of capacity cap and use used once the next key
+    // has its room: the growth steps reserveWords would take.
+    uint64_t wordsWithRoom(unsigned int cap, uint64_t need) const {
+        if (need <= cap) return cap;
+        return cap + (need - cap + growStep - 1) / growStep * growStep;
+    }
+
+    uint64_t footprint(uint64_t infoWords, uint64_t formulaWords) const {
+        return (infoWords + formulaWords) * sizeof(uint64_t) + (uint64_t)slots.capacity() * sizeof(Slot) +
+               (uint64_t)tabCached.capacity() * sizeof(cacheBucket<T>) +
+               (uint64_t)freeEmplacementBucket.capacity() * sizeof(int) +
+               (uint64_t)rankScratch.capacity() * sizeof(uint64_t) + countBytes;
+    }
+
+    // The memory with the room for the next key, and for the next records
+    // and the larger table when the next entry would need them (records
+    // grow by half, the table doubles).
+    uint64_t footprintWithRoom() const {
+        uint64_t bytes = footprint(wordsWithRoom(capBufferInfo, (uint64_t)szBufferInfo + maxBucketInfo),
+                                   wordsWithRoom(capBufferFormula, (uint64_t)szBufferFormula + 2 * maxBlockClause));
+        if (freeEmplacementBucket.size() == 0 && tabCached.size() + 16 > tabCached.capacity())
+            bytes += ((uint64_t)tabCached.capacity() / 2 + 16) * sizeof(cacheBucket<T>);
+        if (2 * (nbUsedSlots + 1) > slots.size()) bytes += (uint64_t)slots.size() * sizeof(Slot);
+        return bytes;
+    }
+
+    bool overBudget() const {
+        uint64_t total = footprintWithRoom();
+        if (partner != nullptr) total += partner->footprintWithRoom();
+        return total > budgetBytes;
+    }
+
+    // Evicts from the larger of the two caches, then if need be from the
+    // other, down to three quarters of the budget.
+    void makeRoom() {
+        CacheCNF* first = this;
+        CacheCNF* second = partner;
+        uint64_t total = footprintWithRoom();
+        if (second != nullptr) {
+            uint64_t other = second->footprintWithRoom();
+            total += other;
+            if (other > total - other) std::swap(first, second);
+        }
+        uint64_t target = budgetBytes - budgetBytes / 4;
+        if (total <= target) return;
+        uint64_t freed = first->evict(total - target);
+        if (second != nullptr && freed < total - target) second->evict(total - target - freed);
+    }
+
+    // One batch: evicts entries lowest rank first until about `need` bytes
+    // are freed or nothing evictable is left; returns the bytes freed.
+    uint64_t evict(uint64_t need) {
+        uint64_t span = clock - lastRoundClock;
+        rankScratch.clear();
+        for (int e = 0; e < tabCached.size(); e++) {
+            const cacheBucket<T>& cb = tabCached[e];
+            if (cb.empty || cb.locked) continue;
+            uint64_t rank = (uint64_t)cb.lastUse + (uint64_t)cb.hits * span;
+            if (rank > UINT32_MAX) rank = UINT32_MAX;
+            rankScratch.push(rank << 32 | (uint64_t)e);
+        }
+        std::sort((uint64_t*)rankScratch, (uint64_t*)rankScratch + rankScratch.size());
+
+        uint64_t freed = 0;
+        int k = 0;
+        for (; k < rankScratch.size() && freed < need; k++) {
+            int e = (int)(rankScratch[k] & UINT32_MAX);
+            cacheBucket<T>& cb = tabCached[e];
+            // The record and a float's limbs stay, for the next entries to
+            // reuse: they are counted as freed too, so that a batch takes
+            // a quarter of the entries, not nearly all when records are
+            // much of the memory.
+            freed += ((uint64_t)cb.szInfo + cb.szFormula) * sizeof(uint64_t) + 2 * sizeof(Slot) +
+                     sizeof(cacheBucket<T>) + limbBytes(cb.fc);
+            if constexpr (std::is_same<T, IntegerCount>::value) {
+                countBytes -= limbBytes(cb.fc);
+                T none;  // holds no limbs
+                cb.fc.swap(none);
+            }
+            cb.empty = true;
+            // A record evicted 2^32 times would take a generation an old
+            // set-index slot may hold: it is retired instead.
+            if (++cb.generation != UINT32_MAX) freeEmplacementBucket.push(e);
+        }
+        if (k == 0) {
+            rankScratch.clear(true);
+            return 0;
+        }
+        nbEvicted += (uint64_t)k;
+        nbRounds++;
+        lastRoundClock = clock;
+        for (int e = 0; e < tabCached.size(); e++) tabCached[e].hits >>= 1;
+        compactWords();
+        rebuildSlots();
+        rankScratch.clear(true);
+        // The clock only orders entries: it is moved back before it could
+        // wrap, keeping the order.
+        if (clock > (1u << 31)) {
+            unsigned int shift = clock - (1u << 30);
+            for (int e = 0; e < tabCached.size(); e++)
+                tabCached[e].lastUse = tabCached[e].lastUse > shift ? tabCached[e].lastUse - shift : 0;
+            clock -= shift;
+            lastRoundClock = clock;
+        }
+        return freed;
+    }
+
+    // Moves the keys of the entries left down to the start of the word
+    // arrays, in the order they were committed (the same in both arrays),
+    // and shrinks the arrays to what they hold plus the room of one key.
+    void compactWords() {
+        rankScratch.clear();
+        for (int e = 0; e < tabCached.size(); e++)
+            if (!tabCached[e].empty) rankScratch.push((uint64_t)tabCached[e].refBufferInfo << 32 | (uint64_t)e);
+        std::sort((uint64_t*)rankScratch, (uint64_t*)rankScratch + rankScratch.size());
+        unsigned int info = 0, formula = 0;
+        for (int k = 0; k < rankScratch.size(); k++) {
+            cacheBucket<T>& cb = tabCached[(int)(rankScratch[k] & UINT32_MAX)];
+            assert(cb.refBufferInfo >= info && cb.refFormula >= formula);
+            std::memmove(bufferInfo + info, bufferInfo + cb.refBufferInfo, cb.szInfo * sizeof(uint64_t));
+            std::memmove(bufferFormula + formula, bufferFormula + cb.refFormula, cb.szFormula * sizeof(uint64_t));
+            cb.refBufferInfo = info;
+            cb.refFormula = formula;
+            info += cb.szInfo;
+            formula += cb.szFormula;
+        }
+        szBufferInfo = info;
+        szBufferFormula = formula;
+        shrinkWords(bufferInfo, capBufferInfo, wordsWithRoom(0, (uint64_t)info + maxBucketInfo));
+        shrinkWords(bufferFormula, capBufferFormula, wordsWithRoom(0, (uint64_t)formula + 2 * maxBlockClause));
+    }
+
+    void shrinkWords(uint64_t*& buf, unsigned int& cap, uint64_t words) {
+        if (words >= cap || words > MAX_WORDS) return;
+        void* mem = std::realloc(buf, words * sizeof(uint64_t));
+        if (mem == nullptr) return;  // the larger block stays
+        buf = static_cast<uint64_t*>(mem);
+        cap = (unsigned int)words;
+    }
+
+    // The table again from the entries left, sized so that it is at most a
+    // quarter full.
+    void rebuildSlots() {
+        int live = 0;
+        for (int e = 0; e < tabCached.size(); e++)
+            if (!tabCached[e].empty) live++;
+        int size = MIN_SLOTS;
+        while (size < slots.size() && size < 4 * (live + 1)) size *= 2;
+        vec<Slot> fresh;
+        fresh.growToZeroed(size);
+        for (int e = 0; e < tabCached.size(); e++)
+            if (!tabCached[e].empty) placeInSlots(fresh, Slot{tabCached[e].hashInfoValue, e + 1});
+        fresh.swap(slots);
+        nbUsedSlots = live;
     }
 
     static bool sameWords(const uint64_t* x, const uint64_t* y, unsigned int n) {

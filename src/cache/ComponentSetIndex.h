@@ -14,6 +14,10 @@
 // The table is direct-mapped and bounded: a new pair of sets takes the slot
 // of its hash. Recent components are the ones found again, in the sibling
 // branches of the search.
+//
+// Each slot keeps, next to the entry number, a tag the caller gives (the
+// entry's generation in a cache that evicts), so that a slot left over from
+// an entry since evicted and reused can be told apart by the caller.
 #include <cstdint>
 
 #include "mtl/Vec.h"
@@ -35,27 +39,33 @@ public:
     int words() const { return setWords; }
 
     // The entry stored for the sets (the variables, then the clauses,
-    // words() words each), or -1.
-    int find(const uint64_t* sets) const {
+    // words() words each) and its tag, or -1.
+    int find(const uint64_t* sets, unsigned int& tag) const {
         if (setWords == 0) return -1;
         const uint64_t* slot = static_cast<const uint64_t*>(table) + stride() * slotOf(sets);
         if (slot[0] == 0) return -1;
         for (int i = 0; i < 2 * setWords; i++)
             if (slot[1 + i] != sets[i]) return -1;
-        return (int)(slot[0] - 1);
+        tag = (unsigned int)(slot[0] >> 32);
+        return (int)((slot[0] & 0xffffffffu) - 1);
     }
 
-    void store(const uint64_t* sets, int entry) {
+    int find(const uint64_t* sets) const {
+        unsigned int tag;
+        return find(sets, tag);
+    }
+
+    void store(const uint64_t* sets, int entry, unsigned int tag = 0) {
         if (setWords == 0) return;
         uint64_t* slot = static_cast<uint64_t*>(table) + stride() * slotOf(sets);
-        slot[0] = (uint64_t)entry + 1;
+        slot[0] = (uint64_t)tag << 32 | ((uint64_t)entry + 1);
         for (int i = 0; i < 2 * setWords; i++) slot[1 + i] = sets[i];
     }
 
 private:
     int setWords = 0;
     int slotBits = kLogSlots;
-    vec<uint64_t> table;  // per slot: entry + 1 (0 when free), then the sets
+    vec<uint64_t> table;  // per slot: the tag, then entry + 1 in the low half (0 when free), then the sets
 
     size_t stride() const { return 2 * setWords + 1; }  // words per slot
 

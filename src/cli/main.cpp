@@ -14,6 +14,7 @@
 #include "cli/PrecisionOption.h"
 #include "counting/UnusedVariables.h"
 #include "core/ExitStatus.h"
+#include "core/MemoryLimit.h"
 #include "core/OptionManager.h"
 #include "counting/ProgressMeter.h"
 #include "counting/ResultLines.h"
@@ -62,6 +63,10 @@ static bool optionGiven(int argc, char** argv, const char* name) {
                     OptionManager::kDefaultPartitionMinVars, IntRange(1, INT32_MAX));
     IntOption timeout("timeout", "Wall-clock seconds before the count stops without a result (0: none)\n", cat, 0,
                       IntRange(0, INT32_MAX));
+    IntOption cacheMB("cacheMB",
+                      "Most memory in MB the component caches may hold before they evict entries (0: half of what "
+                      "the memory limit leaves when the count starts)\n",
+                      cat, 0, IntRange(0, INT32_MAX));
     BoolOption phaseModel("phaseModel",
                           "Skip the model counter's SAT search where the saved phases satisfy the component\n", cat,
                           false);
@@ -161,6 +166,7 @@ static bool optionGiven(int argc, char** argv, const char* name) {
         }
         printPreprocessReport(res);
     }
+    optList.cacheBudgetBytes = cacheMB > 0 ? (unsigned long long)cacheMB << 20 : defaultCacheBudgetBytes();
     ParallelOptions parallel;
     parallel.threads = threads;
     parallel.cubeDepth = cubeDepth;

@@ -3,6 +3,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 namespace pmc {
 
 unsigned long long physicalMemoryBytes() {
@@ -19,6 +21,26 @@ unsigned long long memoryLimitBytes() {
         (limit == 0 || (unsigned long long)lim.rlim_cur < limit))
         limit = lim.rlim_cur;
     return limit;
+}
+
+unsigned long long addressSpaceInUseBytes() {
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (f == nullptr) return 0;
+    unsigned long long pages = 0;
+    int read = std::fscanf(f, "%llu", &pages);
+    std::fclose(f);
+    long pageSize = sysconf(_SC_PAGESIZE);
+    return read == 1 && pageSize > 0 ? pages * (unsigned long long)pageSize : 0;
+}
+
+unsigned long long defaultCacheBudgetBytes() {
+    unsigned long long limit = memoryLimitBytes();
+    if (limit == 0) return 0;
+    unsigned long long used = addressSpaceInUseBytes();
+    // Nothing left: a budget of one byte, which evicts every entry it can.
+    if (used >= limit) return 1;
+    unsigned long long budget = (limit - used) / 2;
+    return budget > 0 ? budget : 1;
 }
 
 }  // namespace pmc

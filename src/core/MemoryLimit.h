@@ -10,4 +10,14 @@ unsigned long long physicalMemoryBytes();
 // 0 when neither is known.
 unsigned long long memoryLimitBytes();
 
+// The address space the process has mapped now, in bytes (0 when unknown).
+unsigned long long addressSpaceInUseBytes();
+
+// The default budget of the component caches: half of what the memory
+// limit leaves beyond the address space in use when the count starts. The
+// other half is for what grows besides the caches (the solvers' learnt
+// clauses, the counts being made, the recursion's scratch) and for the
+// word arrays' growth steps. 0 when the limit is unknown (no bound).
+unsigned long long defaultCacheBudgetBytes();
+
 }  // namespace pmc

@@ -49,6 +49,9 @@ struct OptionManager {
     bool stopped() const { return stopRequested != nullptr && *stopRequested != 0; }
     // When given, the counters report their progress through it.
     ProgressMeter* progress = nullptr;
+    // The most memory, in bytes, both component caches together may hold
+    // before they evict entries (0: no bound).
+    unsigned long long cacheBudgetBytes = 0;
     // Exact rational weights (-exactWeights): the Integer count is multiplied
     // by this scale before it is printed (counting/ExactWeights.h).
     const ExactScale* exactScale = nullptr;

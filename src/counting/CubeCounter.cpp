@@ -228,6 +228,10 @@ CubeOutcome countCubes(const vec<vec<Lit> >& clauses, const vec<double>& weightL
     OptionManager quiet = optList;
     quiet.report = false;
     quiet.progress = nullptr;
+    // The workers' counters run at once: each gets its share of the caches'
+    // budget.
+    if (workers > 1 && quiet.cacheBudgetBytes > (unsigned long long)workers)
+        quiet.cacheBudgetBytes /= (unsigned long long)workers;
 
     auto work = [&](int w) {
         for (;;) {

@@ -153,6 +153,7 @@ public:
         occManager = store;
         cache = new CacheCNF<T>();
         cache->initHashTable(occManager->getNbVariable(), nbClauses, maxSizeClause);
+        cache->setBudget(optList.cacheBudgetBytes, nullptr);
         vs = new VariableSelection(s, occManager, optList.varHeuristic, optList.phaseHeuristic, isProjectedVar);
         bm = new BucketManager(occManager, nbClauses, s.nVars(), maxSizeClause);
 
@@ -161,6 +162,7 @@ public:
             pv = new MultiLevelPartition(s, store);
             pv->setReduceFormula(optList.reducePrimalGraph);
             pv->setEquivSimp(optList.equivSimplification);
+            pv->setStopFlag(optList.stopRequested);
         }
 
         nbCallCall = 0;
@@ -299,7 +301,7 @@ public:
 
             T curr = computeDecisionNode(depth, connected, currPriority);
             if (optCached) cache->putInCache(cb, curr);
-            if (sets != nullptr) setIndex.store(sets, cb);
+            if (sets != nullptr) setIndex.store(sets, cb, cache->generationOf(cb));
             if (first) ret = std::move(curr);
             else ret *= curr;
             first = false;
@@ -345,11 +347,17 @@ public:
     // With the component's sets, the entry they last led to is tried first:
     // the same sets make the same key (ComponentSetIndex). The index only
     // ever holds entries whose count is stored: a hit of the cache, or a new
-    // entry once its count is in.
+    // entry once its count is in. It is tagged with the entry's generation,
+    // which an eviction changes: an entry evicted since is not taken.
     bool searchInCache(vec<int>& varConnected, const vec<int>* touchedClauses, const uint64_t* sets,
                        int& idxBucketSave) {
         if (sets != nullptr) {
-            if ((idxBucketSave = setIndex.find(sets)) >= 0) return true;
+            unsigned int generation;
+            idxBucketSave = setIndex.find(sets, generation);
+            if (idxBucketSave >= 0 && cache->holds(idxBucketSave, generation)) {
+                cache->noteHit(idxBucketSave);
+                return true;
+            }
             touchedScratch.clear();
             store->touchedClausesOf(sets + setIndex.words(), touchedScratch);
             touchedClauses = &touchedScratch;
@@ -358,7 +366,8 @@ public:
         idxBucketSave = cache->bucketAlreadyExist(idx);
         if (idxBucketSave != -1) {
             cache->removeBucket(idx);
-            if (sets != nullptr) setIndex.store(sets, idxBucketSave);
+            cache->noteHit(idxBucketSave);
+            if (sets != nullptr) setIndex.store(sets, idxBucketSave, cache->generationOf(idxBucketSave));
             return true;
         }
         idxBucketSave = idx;
@@ -490,6 +499,7 @@ public:
         f.decisionNodes = nbDecisionNode;
         f.cacheEntries += (uint64_t)cache->nbEntries();
         f.cacheBytes += cache->bytes();
+        f.cacheEvictions += cache->evictions();
     }
 
 #ifdef PMC_SEARCH_STATS
@@ -516,6 +526,7 @@ public:
         std::printf("c Number of recursive calls: %d\n", nbCallCall);
         std::printf("c Number of decomposable AND nodes: %d\n", nbSplit);
         std::printf("c Number of decision nodes: %u\n", nbDecisionNode);
+        std::printf("c Number of cache evictions: %llu\n", (unsigned long long)cache->evictions());
         std::printf("c \n");
     }
 

@@ -25,10 +25,11 @@ void ProgressMeter::report(const ProgressFigures& f) {
     auto now = std::chrono::steady_clock::now();
     double elapsed = std::chrono::duration<double>(now - start).count();
     std::fprintf(stderr,
-                 "c progress %.1f s: %llu decision nodes, %llu projected calls, cache %llu entries (%.1f MB), "
-                 "memory %.1f MB\n",
+                 "c progress %.1f s: %llu decision nodes, %llu projected calls, cache %llu entries (%.1f MB, "
+                 "%llu evicted), memory %.1f MB\n",
                  elapsed, (unsigned long long)f.decisionNodes, (unsigned long long)f.projectedCalls,
-                 (unsigned long long)f.cacheEntries, f.cacheBytes / 1048576.0, residentBytes() / 1048576.0);
+                 (unsigned long long)f.cacheEntries, f.cacheBytes / 1048576.0, (unsigned long long)f.cacheEvictions,
+                 residentBytes() / 1048576.0);
     std::fflush(stderr);
     next = now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(interval);
 }

@@ -12,6 +12,7 @@ struct ProgressFigures {
     uint64_t projectedCalls = 0;  // the projected counter's recursive calls
     uint64_t cacheEntries = 0;    // in both counters' caches
     uint64_t cacheBytes = 0;
+    uint64_t cacheEvictions = 0;
 };
 
 class ProgressMeter {

@@ -63,6 +63,7 @@ public:
         f.projectedCalls = (uint64_t)nbRecCall;
         f.cacheEntries += (uint64_t)cache->nbEntries();
         f.cacheBytes += cache->bytes();
+        f.cacheEvictions += cache->evictions();
         progress->report(f);
     }
 
@@ -143,6 +144,9 @@ public:
         cache = new CacheCNF<T>();
         cache->initHashTable(occManager->getNbVariable(), occManager->getNbClause(), occManager->getMaxSizeClause());
         bm = new BucketManager(occManager, occManager->getNbClause(), s.nVars(), occManager->getMaxSizeClause());
+        // One budget for both caches.
+        cache->setBudget(optList.cacheBudgetBytes, mc->cache);
+        mc->cache->setBudget(optList.cacheBudgetBytes, cache);
         optCached = optList.optCache;
         stopRequested = optList.stopRequested;
         progress = optList.progress;
@@ -274,6 +278,7 @@ public:
         std::cout << "c Number of decomposable AND nodes: " << nbAndComponent << "\n";
         std::cout << "c Number of UNSAT subproblems: " << nbUnsatCall << "\n";
         std::cout << "c Number of positive hits: " << nbPositiveCache << "\n";
+        std::cout << "c Number of cache evictions: " << cache->evictions() << "\n";
         PMC_STATS(std::cout.flush(); stats.mcCalls = mc->nbCallCall; stats.mcDecisions = mc->nbDecisionNode;
                   stats.print(); mc->printSearchStats(); std::fflush(stdout);)
         std::cout << "c " << "\n";
@@ -481,6 +486,7 @@ public:
         int found = cache->bucketAlreadyExist(idx);
         if (found != -1) {
             cache->removeBucket(idx);
+            cache->noteHit(found);
             idxBucketSave = found;
             return true;
         }

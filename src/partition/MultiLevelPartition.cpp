@@ -148,6 +148,10 @@ void MultiLevelPartition::computeUselessVariables(vec<int>& idxClauses, ListPool
 
 void MultiLevelPartition::computeUselessClauses(vec<int>& idxClauses, ListPool<int>& occMap) {
     for (int l = 0; l < idxClauses.size(); l++) {
+        // The scan costs cells x net x clause length: 0.4 s on 60,000
+        // clauses of 8 literals over 4,900 variables. A stop ends it (the
+        // cells left stay: the hypergraph is only less reduced).
+        if ((l & 255) == 0 && stopped()) return;
         if (idxClauses[l] == -1) continue;
         vec<Lit>& c = om->getClause(idxClauses[l]);
 
@@ -410,6 +414,16 @@ void MultiLevelPartition::computePartition(vec<int>& component, vec<int>& cutSet
         component.copyTo(vUse);
 
     if (equivSimp) mergeEquivalentNets(equivVar, vUse, occMap);
+
+    // Stopping: no bisection, an empty cut set.
+    if (stopped()) {
+        for (int i = 0; i < component.size(); i++) {
+            inCurrentComponent[component[i]] = false;
+            useLessVariable[component[i]] = false;
+        }
+        om->postUpdate(unitEquiv);
+        return;
+    }
 
     // Compressed layout for the bisection.
     int nbNets = vUse.size(), nbCells = idxClauses.size();

@@ -2,6 +2,8 @@
 // A cut-set heuristic: given a component, proposes variables whose assignment
 // is likely to split it into two independent halves of similar size. The
 // model counter decides them first.
+#include <csignal>
+
 #include "mtl/Vec.h"
 
 namespace pmc {
@@ -13,6 +15,11 @@ protected:
     int levelPartSave;   // raised by the caller before every call; not read here
     bool reduceFormula;  // drop useless nets and dominated cells first
     bool equivSimp;      // merge the nets of equivalent variables and complete the cut
+    // When given, a non-zero value (a time limit or a signal) makes a call
+    // give up its long steps and return an empty cut set: the count is
+    // about to stop, and any cut set would serve it as well.
+    const volatile std::sig_atomic_t* stopRequested = nullptr;
+    bool stopped() const { return stopRequested != nullptr && *stopRequested != 0; }
 
 public:
     Partitioner() : levelPartSave(0), reduceFormula(false), equivSimp(false) {}
@@ -24,6 +31,7 @@ public:
 
     void setReduceFormula(bool b) { reduceFormula = b; }
     void setEquivSimp(bool b) { equivSimp = b; }
+    void setStopFlag(const volatile std::sig_atomic_t* flag) { stopRequested = flag; }
     void incLevelPartSave() { levelPartSave++; }
     void decLevelPartSave() { levelPartSave--; }
 };

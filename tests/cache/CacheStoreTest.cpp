@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "CacheTestUtil.h"
@@ -166,6 +167,106 @@ TYPED_TEST(CacheStore, EveryKeyIsFoundAfterTheTableGrows) {
     }
     int fresh = putKey(cache, infoA, {formulaA[0], (uint64_t)n});
     EXPECT_EQ(lookup(cache, fresh), -1);
+}
+
+// Under a budget the cache evicts in batches and goes on. The oldest keys
+// are evicted and then simply miss; a key found now and then survives; a
+// key still being counted (locked) is never evicted and takes its count
+// when it comes; every key still there is found with its own count after
+// the keys were moved down, and the memory stays near the budget.
+TYPED_TEST(CacheStore, EvictsOldKeysButNeverLockedOrRecentlyFoundOnes) {
+    CacheCNF<TypeParam>& cache = this->cache;
+    const uint64_t budget = 96 * 1024;
+    cache.setBudget(budget, nullptr);
+    auto key = [](int i) { return std::vector<uint64_t>{formulaA[0], (uint64_t)(i + 1000)}; };
+    // The entry found for key i, or -1; the cache is left as it was.
+    auto find = [&](int i) {
+        int probe = putKey(cache, infoA, key(i));
+        int hit = cache.bucketAlreadyExist(probe);
+        cache.removeBucket(probe);
+        return hit;
+    };
+
+    int locked = putKey(cache, infoA, key(-1));
+    ASSERT_EQ(lookup(cache, locked), -1);
+    int kept = putKey(cache, infoA, key(-2));
+    ASSERT_EQ(lookup(cache, kept), -1);
+    cache.putInCache(kept, TypeParam(1000));
+
+    const int n = 5000;
+    std::vector<int> entry(n);
+    std::vector<unsigned int> generation(n);
+    uint64_t largest = 0;
+    for (int i = 0; i < n; i++) {
+        int idx = putKey(cache, infoA, key(i));
+        ASSERT_EQ(lookup(cache, idx), -1) << "key " << i;
+        cache.putInCache(idx, TypeParam(i));
+        entry[i] = idx;
+        generation[i] = cache.generationOf(idx);
+        if (i % 50 == 0) {
+            ASSERT_EQ(find(-2), kept) << "key " << i;
+            cache.noteHit(kept);
+        }
+        largest = std::max(largest, cache.bytes());
+    }
+    EXPECT_GT(cache.evictions(), 1000u);
+    EXPECT_LE(largest, budget + budget / 16);
+
+    EXPECT_EQ(find(0), -1);
+    EXPECT_FALSE(cache.holds(entry[0], generation[0]));
+    EXPECT_EQ(find(n - 1), entry[n - 1]);
+    EXPECT_TRUE(cache.holds(entry[n - 1], generation[n - 1]));
+    EXPECT_EQ(find(-2), kept);
+    EXPECT_TRUE(cache.getCacheBucket(kept).fc == 1000);
+    EXPECT_EQ(find(-1), -1);  // locked: there, but not found before its count
+    cache.putInCache(locked, TypeParam(77));
+    ASSERT_EQ(find(-1), locked);
+    EXPECT_TRUE(cache.getCacheBucket(locked).fc == 77);
+
+    int found = 0;
+    for (int i = 0; i < n; i++) {
+        int hit = find(i);
+        if (hit == -1) continue;
+        found++;
+        EXPECT_EQ(hit, entry[i]) << "key " << i;
+        EXPECT_TRUE(cache.getCacheBucket(hit).fc == i) << "key " << i;
+    }
+    EXPECT_EQ(found + 2, cache.nbEntries());
+    EXPECT_GT(found, 100);
+}
+
+// Two caches under one budget: the larger one gives way, even when the
+// other is the one making a key. (The keys are of a realistic size: an
+// evicted entry's record stays for the next entry of its cache, so with
+// tiny keys the larger cache could free little.)
+TYPED_TEST(CacheStore, ASharedBudgetEvictsFromTheLargerCache) {
+    CacheCNF<TypeParam>& big = this->cache;
+    CacheCNF<TypeParam> small;
+    small.initHashTable(100, 50, 4);
+    const uint64_t budget = 256 * 1024;
+    big.setBudget(budget, &small);
+    small.setBudget(budget, &big);
+    auto key = [](int i) {
+        std::vector<uint64_t> k(24, formulaA[0]);
+        k.back() = (uint64_t)i;
+        return k;
+    };
+    int n = 0;
+    while (big.evictions() == 0 && n < 100000) {
+        int idx = putKey(big, infoA, key(n++));
+        ASSERT_EQ(lookup(big, idx), -1);
+        big.putInCache(idx, TypeParam(n));
+    }
+    ASSERT_GT(big.evictions(), 0u);
+    uint64_t before = big.evictions();
+    for (int i = 0; i < n / 2 && big.evictions() == before; i++) {
+        int idx = putKey(small, infoA, key(i));
+        ASSERT_EQ(lookup(small, idx), -1);
+        small.putInCache(idx, TypeParam(i));
+    }
+    EXPECT_GT(big.evictions(), before);
+    EXPECT_EQ(small.evictions(), 0u);
+    EXPECT_LE(big.bytes() + small.bytes(), budget + budget / 16);
 }
 
 TYPED_TEST(CacheStore, FormulaArrayNeverAllocatedWithoutClauses) {

@@ -39,20 +39,21 @@ MAIN OPTIONS:
   -optAnd, -no-optAnd                     (default: on)
   -optCache, -no-optCache                 (default: on)
 
-  -cubeDepth    = <int32>  [   0 ..   20] (default: 0)
   -threads      = <int32>  [   1 .. 4096] (default: 1)
+  -cubeDepth    = <int32>  [   0 ..   20] (default: 0)
   -precision    = <int32>  [imin .. imax] (default: 128)
   -hiddenCalls  = <int32>  [   1 .. imax] (default: 10000)
+  -cacheMB      = <int32>  [   0 .. imax] (default: 0)
   -timeout      = <int32>  [   0 .. imax] (default: 0)
   -pvmin        = <int32>  [   1 .. imax] (default: 30)
 
   -wFile      = <string>
   -fpv        = <string>
-  -ph         = <string>
   -vh         = <string>
+  -pv         = <string>
   -hidden     = <string>
   -checkpoint = <string>
-  -pv         = <string>
+  -ph         = <string>
 
 HELP OPTIONS:
 

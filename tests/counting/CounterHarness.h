@@ -37,6 +37,8 @@ struct Config {
     // How hidden variables are counted (-hidden), and AUTO's call budget.
     int hidden = pmc::OptionManager::kHiddenSelectors;
     int hiddenCalls = pmc::OptionManager::kDefaultHiddenAutoCalls;
+    // The budget of both caches in bytes (0: none).
+    unsigned long long cacheBudget = 0;
 
     pmc::OptionManager options() const {
         pmc::OptionManager o(cache, true, rp, rpg, eqs, vh, ph, pv);
@@ -44,6 +46,7 @@ struct Config {
         o.phaseModel = phaseModel;
         o.hiddenSearch = hidden;
         o.hiddenAutoCalls = hiddenCalls;
+        o.cacheBudgetBytes = cacheBudget;
         return o;
     }
 };
@@ -87,6 +90,18 @@ inline std::vector<Config> allConfigs() {
          pmc::OptionManager::kHiddenAuto, 1},
         {"auto-4-pre", true, false, true, true, "VSADS", "TRUE", "YES", true, 11, false, true,
          pmc::OptionManager::kHiddenAuto, 4},
+        // Caches under a budget of one byte: every entry whose count is in
+        // is evicted before each key is built (entries being counted stay,
+        // the shortcut by sets must not find evicted ones), also with cut
+        // sets and phases, and with the model counter alone (-hidden=DIRECT).
+        // Batches that leave entries to be found again
+        // need larger formulas (counting/CacheBudgetTest).
+        {"tiny-cache", true, false, true, true, "VSADS", "TRUE", "YES", false, 11, false, false,
+         pmc::OptionManager::kHiddenSelectors, pmc::OptionManager::kDefaultHiddenAutoCalls, 1},
+        {"tiny-cache-cuts", true, false, true, true, "VSADS", "TRUE", "YES", false, 2, true, false,
+         pmc::OptionManager::kHiddenSelectors, pmc::OptionManager::kDefaultHiddenAutoCalls, 1},
+        {"tiny-cache-direct", true, false, true, true, "VSADS", "TRUE", "YES", false, 11, false, false,
+         pmc::OptionManager::kHiddenDirect, pmc::OptionManager::kDefaultHiddenAutoCalls, 1},
     };
 }
 

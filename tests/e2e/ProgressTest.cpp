@@ -18,7 +18,7 @@ TEST(Progress, LinesOnStandardErrorEveryFiveSeconds) {
     EXPECT_EQ(r.status, 5) << r.err;
     const std::regex line(
         "c progress [0-9]+\\.[0-9] s: [0-9]+ decision nodes, [0-9]+ projected calls, cache [0-9]+ entries "
-        "\\([0-9]+\\.[0-9] MB\\), memory [0-9]+\\.[0-9] MB\n");
+        "\\([0-9]+\\.[0-9] MB, [0-9]+ evicted\\), memory [0-9]+\\.[0-9] MB\n");
     ASSERT_FALSE(r.err.empty());
     // One line or more (a loaded machine may delay the second), all alike.
     size_t at = 0;

@@ -34,12 +34,14 @@ std::string statistics(int mcCalls, int mcAnd, int decisions, int calls, int and
     s += "c Number of recursive calls: " + std::to_string(mcCalls) + "\n";
     s += "c Number of decomposable AND nodes: " + std::to_string(mcAnd) + "\n";
     s += "c Number of decision nodes: " + std::to_string(decisions) + "\n";
+    s += "c Number of cache evictions: 0\n";
     s += "c \n";
     s += "c Projected Model Counter Information\n";
     s += "c Number of recursive calls: " + std::to_string(calls) + "\n";
     s += "c Number of decomposable AND nodes: " + std::to_string(andNodes) + "\n";
     s += "c Number of UNSAT subproblems: " + std::to_string(unsat) + "\n";
     s += "c Number of positive hits: " + std::to_string(hits) + "\n";
+    s += "c Number of cache evictions: 0\n";
     s += "c \nc Final time: T\nc \n";
     return s;
 }

@@ -358,9 +358,11 @@ TEST(Errors, CompetitionAnnotationsWithoutSideFilesWarn) {
 // Exhausted memory at every stage of a run: the address space is capped at
 // sizes from below what the program needs to start up to what it needs to
 // finish, so that the first failing allocation falls in the readers, the
-// solver, the occurrence lists, the cache's word arrays or the count
-// arithmetic. Each run either counts (status 0) or ends with status 20 or
-// 30 and its message; never a signal, never a solution line after a failure.
+// solver, the occurrence lists or the count arithmetic. Each run either
+// counts (status 0) or ends with status 20 or 30 and its message; never a
+// signal, never a solution line after a failure. The caches' budget comes
+// from the cap, so their word arrays never end a run: caps from 22 to 46 MB
+// ended with status 30 before the caches had a budget, and count now.
 TEST(Errors, MemoryExhaustedAtEveryStage) {
 #ifdef PMC_ASAN
     GTEST_SKIP() << "the sanitizer runtime reserves more address space than any cap leaves";
@@ -386,12 +388,13 @@ TEST(Errors, MemoryExhaustedAtEveryStage) {
         EXPECT_EQ(r.out.find("\ns "), std::string::npos) << mb << " MB";
         EXPECT_EQ(r.out.find("\nc s "), std::string::npos) << mb << " MB: a result line without its count";
     }
-    // The sweep must cover both sides of the boundary, and both ways of
-    // failing: the early allocations (status 20) and the cache's 8 MB word
+    // The sweep must cover both sides of the boundary; the runs that fail,
+    // fail in the early allocations (status 20), none in the cache's word
     // arrays (status 30), the largest single requests of a small run.
     EXPECT_GT(counted, 0);
     EXPECT_GT(failed, 0);
     EXPECT_GT(byStatus[0], 0) << "no cap ended in status 20";
-    EXPECT_GT(byStatus[1], 0) << "no cap ended in status 30";
+    EXPECT_EQ(byStatus[1], 0) << "the cache grew past the cap";
+    EXPECT_GE(counted, 10) << "caps of 22 MB and more count";
 #endif
 }

@@ -46,6 +46,10 @@ static IntOption pvmin("pvmin", "Smallest component (in variables) given a cut s
                        IntRange(1, INT32_MAX));
 static IntOption timeout("timeout", "Wall-clock seconds before the count stops without a result (0: none)\n", "MAIN",
                          0, IntRange(0, INT32_MAX));
+static IntOption cacheMB("cacheMB",
+                         "Most memory in MB the component caches may hold before they evict entries (0: half of what "
+                         "the memory limit leaves when the count starts)\n",
+                         "MAIN", 0, IntRange(0, INT32_MAX));
 static BoolOption phaseModel("phaseModel",
                              "Skip the model counter's SAT search where the saved phases satisfy the component\n",
                              "MAIN", false);
@@ -191,14 +195,14 @@ MAIN OPTIONS:
 
 
 
-  -cubeDepth    = <int32>  [   0 ..   20] (default: 0)
-
-        Projected variables the count is split on (0: from -threads)
-
-
   -threads      = <int32>  [   1 .. 4096] (default: 1)
 
         Threads counting cubes of the projected variables side by side
+
+
+  -cubeDepth    = <int32>  [   0 ..   20] (default: 0)
+
+        Projected variables the count is split on (0: from -threads)
 
 
   -precision    = <int32>  [imin .. imax] (default: 128)
@@ -208,6 +212,11 @@ MAIN OPTIONS:
   -hiddenCalls  = <int32>  [   1 .. imax] (default: 10000)
 
         Recursive calls of the projected counter before AUTO turns to DIRECT
+
+
+  -cacheMB      = <int32>  [   0 .. imax] (default: 0)
+
+        Most memory in MB the component caches may hold before they evict entries (0: half of what the memory limit leaves when the count starts)
 
 
   -timeout      = <int32>  [   0 .. imax] (default: 0)
@@ -229,14 +238,14 @@ MAIN OPTIONS:
 
         File where we can find the projected variables
 
-  -ph         = <string>
-
-        Heuristic implemented: TRUE, FALSE, POLARITY, OCCURRENCE
-
-
   -vh         = <string>
 
         Heuristic implemented: VSADS, VSIDS, DLCS, JW-TS, MOM
+
+
+  -pv         = <string>
+
+        Partition Variable Heuristic implemented: NO, YES
 
 
   -hidden     = <string>
@@ -249,9 +258,9 @@ MAIN OPTIONS:
         File that records every finished cube, to resume a killed run
 
 
-  -pv         = <string>
+  -ph         = <string>
 
-        Partition Variable Heuristic implemented: NO, YES
+        Heuristic implemented: TRUE, FALSE, POLARITY, OCCURRENCE
 
 
 

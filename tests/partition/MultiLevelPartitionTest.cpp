@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <set>
 #include <vector>
@@ -333,6 +334,7 @@ TEST(MultiLevelPartition, CutCompletionFollowsChainsOfClasses) {
     }
 }
 
+// Also when a stop makes a call give up before its bisection.
 TEST(MultiLevelPartition, LeavesEverythingAsItFoundIt) {
     // Var 0 (a) fails under probing: a implies b and not b. The solver keeps
     // the learnt literal; the manager and the scratch state do not.
@@ -369,8 +371,17 @@ TEST(MultiLevelPartition, LeavesEverythingAsItFoundIt) {
         };
         auto before = snapshot();
         std::vector<int> component = range(0, 19);
-        for (int round = 0; round < 2; round++) {
-            t.cut(component);
+        // The third round is asked to stop: it gives an empty cut set, and
+        // the fourth finds the cut of the first again.
+        volatile std::sig_atomic_t stop = 0;
+        t.pv.setStopFlag(&stop);
+        std::vector<int> first;
+        for (int round = 0; round < 4; round++) {
+            stop = round == 2;
+            std::vector<int> cut = t.cut(component);
+            if (round == 0) first = cut;
+            EXPECT_EQ(cut.empty(), round == 2) << "rpg " << rpg << " round " << round;
+            if (round == 3) EXPECT_EQ(cut, first) << "rpg " << rpg;
             EXPECT_EQ(t.s.decisionLevel(), 1);
             EXPECT_EQ(t.s.value(lit(1)), l_False) << "the failed literal stays proved in the solver";
             EXPECT_EQ(snapshot(), before) << "rpg " << rpg << " round " << round;
