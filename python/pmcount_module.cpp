@@ -154,6 +154,7 @@ pmcount::Options makeOptions(const py::kwargs& kw) {
         else if (name == "precision") o.precision = v.cast<int>();
         else if (name == "hidden_search") o.hiddenSearch = v.cast<std::string>();
         else if (name == "hidden_calls") o.hiddenCalls = v.cast<int>();
+        else if (name == "cache_mb") o.cacheMegabytes = v.cast<int>();
         else throw py::type_error("count() got an unexpected keyword argument '" + name + "'");
     }
     return o;
@@ -243,7 +244,7 @@ PYBIND11_MODULE(pmcount, m) {
         "Options: preprocessing (True), time_limit (seconds, 0: none), threads (1), cube_depth (0), "
         "variable_heuristic ('VSADS'), phase_heuristic ('TRUE'), reverse_polarity (False), partitioning (True), "
         "partition_min_variables (30), cache (True), precision (128: digits of Result.scientific), hidden_search "
-        "('AUTO', 'SELECTORS', 'DIRECT'), hidden_calls (10000).";
+        "('AUTO', 'SELECTORS', 'DIRECT'), hidden_calls (10000), cache_mb (0: half of the memory left).";
     m.def(
         "count",
         [](py::handle clauses, py::handle projection, py::handle weights, py::handle variables, py::kwargs kw) {

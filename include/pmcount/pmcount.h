@@ -66,7 +66,7 @@ PMCOUNT_C_API const char* pmcount_problem_message(const pmcount_problem* problem
 /* Options, each set by name: "preprocessing" (0/1), "time_limit" (seconds),
  * "threads", "cube_depth", "reverse_polarity" (0/1), "partitioning" (0/1),
  * "partition_min_variables", "cache" (0/1), "precision" (digits),
- * "hidden_calls"; text options "variable_heuristic", "phase_heuristic" and
+ * "hidden_calls", "cache_mb" (0: half of the memory left); text options "variable_heuristic", "phase_heuristic" and
  * "hidden_search" (SELECTORS, DIRECT, AUTO). */
 PMCOUNT_C_API pmcount_options* pmcount_options_new(void);
 PMCOUNT_C_API void pmcount_options_free(pmcount_options* options);

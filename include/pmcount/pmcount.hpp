@@ -125,6 +125,10 @@ struct Options {
     bool partitioning = true;           // cut-set partitioner (-pv=YES)
     int partitionMinVariables = 30;     // -pvmin
     bool cache = true;                  // -optCache
+    // Most memory in MB both component caches may hold before they evict
+    // entries; 0: half of what the memory limit leaves when the count
+    // starts (-cacheMB).
+    int cacheMegabytes = 0;
     // How the hidden (non-projected) variables are searched (-hidden):
     // SELECTORS (the projected counter), DIRECT (the model counter alone),
     // AUTO (the first for hiddenCalls recursive calls, then the second).

@@ -101,7 +101,8 @@ int pmcount_options_set_int(pmcount_options* options, const char* name, int valu
                                     {"cube_depth", &pmcount::Options::cubeDepth},
                                     {"partition_min_variables", &pmcount::Options::partitionMinVariables},
                                     {"precision", &pmcount::Options::precision},
-                                    {"hidden_calls", &pmcount::Options::hiddenCalls}};
+                                    {"hidden_calls", &pmcount::Options::hiddenCalls},
+                                    {"cache_mb", &pmcount::Options::cacheMegabytes}};
     static const BoolField bools[] = {{"preprocessing", &pmcount::Options::preprocessing},
                                       {"reverse_polarity", &pmcount::Options::reversePolarity},
                                       {"partitioning", &pmcount::Options::partitioning},

@@ -21,6 +21,7 @@
 #include "counting/UnusedVariables.h"
 #include "counting/WeightProduct.h"
 #include "core/ExitStatus.h"
+#include "core/MemoryLimit.h"
 #include "io/InputRejection.h"
 #include "mtl/XAlloc.h"
 #include "pmcount/pmcount.hpp"
@@ -75,6 +76,7 @@ void checkOptions(const Options& o) {
     checkName(o.variableHeuristic, variableHeuristics, "variable", ErrorCode::UnknownVariableHeuristic);
     checkName(o.phaseHeuristic, phaseHeuristics, "phase", ErrorCode::UnknownPhaseHeuristic);
     checkRange("hiddenCalls", o.hiddenCalls, 1, INT32_MAX);
+    checkRange("cacheMB", o.cacheMegabytes, 0, INT32_MAX);
     if (hiddenSearchOf(o.hiddenSearch) < 0)
         fail(ErrorCode::Usage, "ERROR! value <" + o.hiddenSearch +
                                    "> is not one of SELECTORS, DIRECT, AUTO for option \"hidden\".");
@@ -293,6 +295,10 @@ Result countProblem(const Problem& problem, const Options& o, const volatile std
     optList.stopRequested = watch.flag();
     optList.exactScale = &scale;
     optList.report = false;
+    // As the program: half of what the memory limit leaves when the count
+    // starts, unless the caller names a budget.
+    optList.cacheBudgetBytes =
+        o.cacheMegabytes > 0 ? (unsigned long long)o.cacheMegabytes << 20 : defaultCacheBudgetBytes();
 
     vec<double> unusedWeights;
     removeUnusedVariables(clauses, weightLit, isProjectedVar, unusedWeights);

@@ -64,9 +64,10 @@ std::vector<OptionCase> optionCases() {
     cases[4].options.phaseHeuristic = "OCCURRENCE";
     cases[4].options.cache = false;
     cases[4].options.partitioning = false;
-    cases[5].name = "reverse polarity, MOM";
+    cases[5].name = "reverse polarity, MOM, caches of 1 MB";
     cases[5].options.reversePolarity = true;
     cases[5].options.variableHeuristic = "MOM";
+    cases[5].options.cacheMegabytes = 1;
     cases[6].name = "model counter alone";
     cases[6].options.hiddenSearch = "DIRECT";
     cases[7].name = "projected counter for 2 calls, then the model counter, 2 threads";
@@ -186,6 +187,8 @@ TEST(Library, ErrorsCarryTheStatusAndMessage) {
          }},
         {"threads 0", pmcount::ErrorCode::Usage, "ERROR! value <0> is too small for option \"threads\".",
          withOptions([](pmcount::Options& o) { o.threads = 0; })},
+        {"cache budget", pmcount::ErrorCode::Usage, "ERROR! value <-1> is too small for option \"cacheMB\".",
+         withOptions([](pmcount::Options& o) { o.cacheMegabytes = -1; })},
         {"precision", pmcount::ErrorCode::Usage, "ERROR! value <100001> is too large for option \"precision\".",
          withOptions([](pmcount::Options& o) { o.precision = 100001; })},
         {"variable heuristic", pmcount::ErrorCode::UnknownVariableHeuristic, "vsads: this variable heuristic is unknow",
