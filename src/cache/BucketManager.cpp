@@ -471,7 +471,34 @@ void BucketManager::storeFormulaOfClauses(vec<int>& component, const vec<int>& t
         rowCodes.shrink(cl.size() - L);
     }
     rowStart.push(rowCodes.size());
-    sort((int*)rowOrder, nbRows, [this](int a, int b) { return rowBefore(a, b); });
+
+    // Sorted by a prefix of each row first: its length in the top 16 bits,
+    // then as many of its first codes as fit in the 48 bits below (six 8-bit,
+    // three 16-bit or one 32-bit code). The prefix only grows along the key
+    // order, so sorting by it leaves only runs of equal prefixes to order by
+    // the whole rows, and rows with different prefixes differ.
+    const int perPrefix = 48 / W;
+    rowPrefix.clear();
+    rowPrefix.capacity(nbRows);
+    bool prefixes = true;
+    for (int r = 0; r < nbRows && prefixes; r++) {
+        int L = rowStart[r + 1] - rowStart[r];
+        if (L > 0xffff) prefixes = false;
+        uint64_t p = (uint64_t)L << 48;
+        for (int j = 0; j < L && j < perPrefix; j++) p |= (uint64_t)rowCodes[rowStart[r] + j] << (48 - W * (j + 1));
+        rowPrefix.push_(((unsigned __int128)p << 64) | (unsigned)r);
+    }
+    if (prefixes) {
+        sort((unsigned __int128*)rowPrefix, nbRows);
+        for (int i = 0; i < nbRows; i++) rowOrder[i] = (int)(uint64_t)rowPrefix[i];
+        for (int i = 0; i < nbRows;) {
+            int j = i + 1;
+            while (j < nbRows && (uint64_t)(rowPrefix[j] >> 64) == (uint64_t)(rowPrefix[i] >> 64)) j++;
+            if (j - i > 1) sort((int*)rowOrder + i, j - i, [this](int a, int b) { return rowBefore(a, b); });
+            i = j;
+        }
+    } else
+        sort((int*)rowOrder, nbRows, [this](int a, int b) { return rowBefore(a, b); });
 
     int unique = 0;
     for (int i = 0; i < nbRows; i++)

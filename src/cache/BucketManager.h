@@ -53,6 +53,10 @@ class BucketManager {
     vec<uint32_t> rowCodes;
     vec<int> rowStart;  // per row, then one past the last
     vec<int> rowOrder;
+    // Per row: its length and first codes in the high 64 bits, its number
+    // in the low ones; sorted as numbers, the rows come in key order but
+    // for rows whose prefixes are equal.
+    vec<unsigned __int128> rowPrefix;
     vec<uint64_t> packedRows;  // rows packed one per word (short rows, 8-bit fields)
     bool rowBefore(int a, int b) const;
     // Packs the restricted touched clauses into packedRows; false when a row

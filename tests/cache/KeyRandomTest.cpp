@@ -252,10 +252,12 @@ TEST(CacheKeyRandom, EqualKeysExactlyForEqualResiduals) {
     };
     // Few variables make equal residuals frequent; more variables reach the
     // bitmap form (16+ variables) and 16-bit formula fields (62+); dense
-    // formulas give components with many touched clauses.
+    // formulas give components with many touched clauses; rows of up to 10
+    // literals over 8-bit and 16-bit fields share their first codes (the
+    // sort's prefix) with other rows.
     const Regime regimes[] = {{4, 4, 3, 2, 50},   {6, 8, 3, 3, 30},   {8, 30, 4, 4, 20},
                               {40, 60, 3, 20, 6}, {80, 120, 5, 4, 4}, {30, 120, 4, 6, 6},
-                              {20, 30, 10, 3, 10}};
+                              {20, 30, 10, 3, 10}, {75, 120, 9, 3, 4}, {12, 40, 10, 2, 10}};
     for (const Regime& g : regimes) {
         for (int round = 0; round < g.rounds; round++) {
             Formula f = randomFormula(rng, g.nbVar, 1 + (int)(rng() % g.nbClause), g.maxLen);
@@ -318,6 +320,35 @@ TEST(CacheKeyRandom, LongIdenticalRowsAppearOnce) {
     vec<Lit> falsified;
     falsified.push(mkLit(8, true));
     falsified.push(mkLit(9, true));
+    occ.preUpdate(falsified);
+    checkComponents(oracle, occ, bm, f, value);
+    occ.postUpdate(falsified);
+}
+
+// Rows longer than 7 literals are sorted by a prefix of their first codes,
+// then within equal prefixes by the whole rows: three rows that share their
+// first seven literals, listed against the key order of their eighth (a
+// false literal makes each a touched clause of the key).
+TEST(CacheKeyRandom, RowsWithEqualPrefixesComeInKeyOrder) {
+    Formula f;
+    f.nbVar = 11;
+    for (int last : {9, 8, 7}) {
+        std::vector<Lit> c;
+        for (int v = 0; v < 7; v++) c.push_back(mkLit(v, v % 2 == 0));
+        c.push_back(mkLit(last, false));
+        c.push_back(mkLit(10, false));
+        f.clauses.push_back(c);
+    }
+    vec<vec<Lit> > cls;
+    toClauses(f, cls);
+    DynamicOccurrenceManager occ(cls, f.nbVar);
+    BucketManager bm(&occ, cls.size(), f.nbVar, occ.getMaxSizeClause());
+    KeyOracle oracle;
+    oracle.cache.initHashTable(f.nbVar, cls.size(), occ.getMaxSizeClause());
+    std::vector<int> value(f.nbVar, -1);
+    value[10] = 0;
+    vec<Lit> falsified;
+    falsified.push(mkLit(10, true));
     occ.preUpdate(falsified);
     checkComponents(oracle, occ, bm, f, value);
     occ.postUpdate(falsified);
