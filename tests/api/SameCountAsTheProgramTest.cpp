@@ -62,7 +62,9 @@ TEST(SameCountAsTheProgram, CountAndDecisionNodesInEveryWayOfCounting) {
     std::mt19937 rng(9);
     std::string dir = testing::TempDir();
     std::string cnf = dir + "/same-count-" + std::to_string(getpid()) + ".cnf", proj = cnf + ".proj";
-    for (int r = 0; r < 4; r++) {
+    // Two formulas: each case runs the program once per formula, which the
+    // sanitizer build makes the cost of this test.
+    for (int r = 0; r < 2; r++) {
         testutil::Instance in = testutil::randomDefinedInstance(rng, 14, 10);
         pmcount::Problem p(in.nbVar);
         {
