@@ -46,7 +46,8 @@ endif()
 set(PYBIND11_FINDPYTHON ON)
 find_package(pybind11 CONFIG QUIET)
 if(pybind11_FOUND)
-  pybind11_add_module(pmcount_python python/pmcount_module.cpp)
+  # NO_EXTRAS: no link-time optimisation of this thin layer (it doubled its build time).
+  pybind11_add_module(pmcount_python NO_EXTRAS python/pmcount_module.cpp)
   set_target_properties(pmcount_python PROPERTIES OUTPUT_NAME pmcount
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/python INSTALL_RPATH "$ORIGIN/../..")
   target_link_libraries(pmcount_python PRIVATE libpmcount)
