@@ -15,10 +15,10 @@ static std::string optionsText(const OptionManager& o, bool integerMode, int pre
     const SolverOptions& s = o.solver;
     std::snprintf(buf, sizeof buf,
                   "pmcount count: mode %s precision %d cache %d rp %d rpg %d eqs %d vh %s ph %s pv %s pvmin %d "
-                  "phaseModel %d solver %a %a %a %d %d %d %d %d %a %a",
+                  "phaseModel %d hidden %d %d solver %a %a %a %d %d %d %d %d %a %a",
                   integerMode ? "integer" : "float", integerMode ? 0 : precision, o.optCache, o.reversePolarity,
                   o.reducePrimalGraph, o.equivSimplification, o.varHeuristic, o.phaseHeuristic,
-                  o.partitionHeuristic, o.partitionMinVars, o.phaseModel, s.varDecay, s.clauseDecay, s.randomSeed,
+                  o.partitionHeuristic, o.partitionMinVars, o.phaseModel, o.hiddenSearch, o.hiddenAutoCalls, s.varDecay, s.clauseDecay, s.randomSeed,
                   s.ccminMode, s.phaseSaving, s.rndInitAct, s.lubyRestart, s.restartFirst, s.restartInc,
                   s.garbageFrac);
     return buf;

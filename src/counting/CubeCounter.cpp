@@ -178,12 +178,75 @@ ExactCount countCube(const vec<vec<Lit> >& clauses, const vec<double>& weightLit
 
 }  // namespace
 
+// -hidden=AUTO on the whole formula: the projected counter until its call
+// budget. True, with the count, when it finished within the budget; false
+// when the budget was spent (or a stop came: stopped).
+template <class T>
+bool probeWhole(const vec<vec<Lit> >& clauses, const vec<double>& weightLit, const OptionManager& optList,
+                const vec<bool>& isProjectedVar, ExactCount& count, CountStatistics& st, bool& stopped) {
+    vec<vec<Lit> > cnf;
+    for (int i = 0; i < clauses.size(); i++) {
+        cnf.push();
+        clauses[i].copyTo(cnf.last());
+    }
+    vec<double> weights;
+    weightLit.copyTo(weights);
+    vec<bool> projected;
+    isProjectedVar.copyTo(projected);
+    OptionManager opts = optList;
+    opts.report = false;
+    opts.progress = nullptr;
+    ProjectedModelCounter<T> counter(cnf, weights, opts, projected);
+    counter.callBudget = opts.hiddenAutoCalls;
+    bool complete = false;
+    try {
+        count = toExact(counter.computeNbModel());
+        complete = true;
+    } catch (const CountInterrupted&) {
+        stopped = true;
+    } catch (const ProjectedBudgetSpent&) {
+    }
+    st = counter.statistics();
+    return complete;
+}
+
+// The way the cubes are counted under -hidden=AUTO, decided once on the
+// whole formula as the one-process count decides it: with the projected
+// counter when the whole formula needs fewer calls than the budget, else
+// with the model counter alone (each cube spending the budget first would
+// repeat that work once per cube). Sets probe (1: within the budget, 2:
+// spent) and the probe's count and statistics.
+template <class T>
+int cubeMethod(const vec<vec<Lit> >& clauses, const vec<double>& weightLit, const OptionManager& optList,
+               const vec<bool>& isProjectedVar, int& probe, ExactCount& whole, CountStatistics& st, bool& stopped) {
+    probe = 0;
+    if (optList.hiddenSearch != OptionManager::kHiddenAuto) return optList.hiddenSearch;
+    bool complete = probeWhole<T>(clauses, weightLit, optList, isProjectedVar, whole, st, stopped);
+    probe = complete ? 1 : 2;
+    return complete ? OptionManager::kHiddenSelectors : OptionManager::kHiddenDirect;
+}
+
 template <class T>
 CubeOutcome countCubes(const vec<vec<Lit> >& clauses, const vec<double>& weightLit, const OptionManager& optList,
                        const vec<bool>& isProjectedVar, const vec<double>* unusedWeights,
                        const ParallelOptions& parallel, const std::string& optionsText) {
     int threads = parallel.threads < 1 ? 1 : parallel.threads;
     int depth = parallel.cubeDepth > 0 ? parallel.cubeDepth : automaticCubeDepth(threads);
+    CubeOutcome out;
+    ExactCount whole;
+    bool probeStopped = false;
+    int method = cubeMethod<T>(clauses, weightLit, optList, isProjectedVar, out.probe, whole, out.statistics,
+                               probeStopped);
+    if (probeStopped) return out;
+    // An easy formula is not split when the split was left to pmcount: its
+    // count within the budget is the count.
+    if (out.probe == 1 && parallel.cubeDepth == 0 && parallel.checkpoint.empty()) {
+        out.complete = true;
+        out.sum = whole;
+        out.cubes = 1;
+        out.cubeSeconds.push_back(0);
+        return out;
+    }
     std::unique_ptr<Checkpoint> checkpoint;
     if (!parallel.checkpoint.empty()) {
         std::string key = checkpointKey(describeCount(clauses, weightLit, isProjectedVar, unusedWeights, optionsText));
@@ -221,7 +284,6 @@ CubeOutcome countCubes(const vec<vec<Lit> >& clauses, const vec<double>& weightL
     bool interrupted = false;
     int checkpointErrno = 0;
     std::exception_ptr failure;
-    CubeOutcome out;
     out.busySeconds.assign(workers, 0.0);
     out.cubesCounted.assign(workers, 0);
 
@@ -232,6 +294,7 @@ CubeOutcome countCubes(const vec<vec<Lit> >& clauses, const vec<double>& weightL
     // budget.
     if (workers > 1 && quiet.cacheBudgetBytes > (unsigned long long)workers)
         quiet.cacheBudgetBytes /= (unsigned long long)workers;
+    quiet.hiddenSearch = method;
 
     auto work = [&](int w) {
         for (;;) {
@@ -325,6 +388,13 @@ bool cubeAndConquer(vec<vec<Lit> >& clauses, vec<double>& weightLit, OptionManag
     printStatisticsBlock(out.statistics);
     std::printf("c %s%sCube-and-conquer%s\n", colour(Colour::Bold), colour(Colour::Magenta), colour(Colour::Reset));
     std::printf("c Threads: %d\n", parallel.threads);
+    if (out.probe == 1 && out.depth == 0 && out.busySeconds.empty())
+        std::printf("c The projected counter counted the whole formula within %d recursive calls: no split\n",
+                    optList.hiddenAutoCalls);
+    else if (out.probe == 2)
+        std::printf("c The projected counter reached %d recursive calls on the whole formula: the cubes are counted "
+                    "by the model counter alone\n",
+                    optList.hiddenAutoCalls);
     std::printf("c Split depth: %d\n", out.depth);
     std::printf("c Number of cubes: %ld (%ld unsatisfiable", out.cubes, out.unsatCubes);
     if (!parallel.checkpoint.empty()) std::printf(", %ld from the checkpoint", out.fromCheckpoint);
@@ -361,6 +431,12 @@ int serveCubes(const vec<vec<Lit> >& clauses, const vec<double>& weightLit, cons
                const vec<bool>& isProjectedVar, const vec<double>* unusedWeights, const ParallelOptions& parallel,
                const std::string& optionsText) {
     int depth = parallel.cubeDepth > 0 ? parallel.cubeDepth : automaticCubeDepth(parallel.threads);
+    int probe = 0;
+    ExactCount whole;
+    CountStatistics probeStats;
+    bool probeStopped = false;
+    int method = cubeMethod<T>(clauses, weightLit, optList, isProjectedVar, probe, whole, probeStats, probeStopped);
+    if (probeStopped) return EXIT_INTERRUPTED;
     std::unique_ptr<Checkpoint> checkpoint;
     if (!parallel.checkpoint.empty()) {
         std::string key = checkpointKey(describeCount(clauses, weightLit, isProjectedVar, unusedWeights, optionsText));
@@ -372,6 +448,7 @@ int serveCubes(const vec<vec<Lit> >& clauses, const vec<double>& weightLit, cons
     OptionManager quiet = optList;
     quiet.report = false;
     quiet.progress = nullptr;
+    quiet.hiddenSearch = method;
     if (checkpoint)
         for (const FinishedCube& fc : checkpoint->finished()) std::printf("done %ld\n", fc.index);
     std::printf("c cube-worker depth=%d cubes=%ld\n", depth, split.cubes());

@@ -43,6 +43,11 @@ struct CubeOutcome {
     CountStatistics statistics;  // summed over the cubes counted by this run
     int depth = 0;
     long cubes = 0, unsatCubes = 0, fromCheckpoint = 0;
+    // -hidden=AUTO: 1 when the whole formula was counted within the call
+    // budget (cubes then by the projected counter, or no split at all when
+    // neither a depth nor a checkpoint was given), 2 when the budget was
+    // spent (cubes by the model counter alone); 0 for the other modes.
+    int probe = 0;
     std::vector<double> busySeconds;  // per worker
     std::vector<long> cubesCounted;   // per worker
     std::vector<double> cubeSeconds;  // per cube (from the checkpoint for the cubes read there)

@@ -115,6 +115,15 @@ TEST(Cubes, ThreadsAndDepthsGiveTheOneProcessCount) {
                 ASSERT_TRUE(out.complete);
                 ASSERT_EQ(out.sum, ExactCount(expected)) << "hidden " << hidden << "\n" << describe(in);
             }
+            // AUTO within its budget and the split left to the counter: the
+            // whole formula's count, no split.
+            Config automatic = plainConfig();
+            automatic.hidden = OptionManager::kHiddenAuto;
+            automatic.hiddenCalls = 1000000;
+            CubeOutcome whole = cubes<IntegerCount>(in, 2, 0, "", "test", automatic);
+            ASSERT_EQ(whole.sum, ExactCount(expected)) << describe(in);
+            EXPECT_EQ(whole.cubes, 1);
+            EXPECT_EQ(whole.probe, 1);
         } else {
             Exact exact = bruteForceCount<Exact>(in);
             Exact tolerance = floatTolerance(in);

@@ -62,8 +62,13 @@ TEST(Threads, ResultLinesOfTheOneProcessCount) {
         {{kData + "ring11.cnf", "-wFile=" + kData + "ring-frac.w"}, false},
         {{kData + "or.cnf", "-wFile=" + kData + "negative-float.w"}, false},
     };
-    const std::vector<std::vector<std::string> > parallel = {
-        {"-threads=2"}, {"-threads=4"}, {"-threads=2", "-no-pre"}, {"-threads=3", "-cubeDepth=6"}};
+    // With -hidden=AUTO (the default) a formula the projected counter counts
+    // within its budget is not split unless a depth is given.
+    const std::vector<std::vector<std::string> > parallel = {{"-threads=2", "-cubeDepth=2"},
+                                                             {"-threads=4", "-cubeDepth=4"},
+                                                             {"-threads=2", "-no-pre", "-cubeDepth=3"},
+                                                             {"-threads=3", "-cubeDepth=6", "-hidden=DIRECT"},
+                                                             {"-threads=2", "-hidden=SELECTORS"}};
     for (const Case& c : cases) {
         Outcome one = runPmcount(c.args);
         ASSERT_EQ(one.status, 0) << c.args[0] << one.err;
@@ -71,7 +76,8 @@ TEST(Threads, ResultLinesOfTheOneProcessCount) {
             std::vector<std::string> args = c.args;
             args.insert(args.end(), p.begin(), p.end());
             Outcome r = runPmcount(args);
-            std::string what = c.args[0] + " " + p[0] + (p.size() > 1 ? " " + p[1] : "");
+            std::string what = c.args[0];
+            for (const std::string& a : p) what += " " + a;
             ASSERT_EQ(r.status, 0) << what << r.err;
             EXPECT_EQ(resultLines(r.out, c.exact), resultLines(one.out, c.exact)) << what;
             EXPECT_NE(r.out.find("c Number of cubes: "), std::string::npos) << what;
