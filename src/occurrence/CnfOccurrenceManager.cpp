@@ -226,7 +226,7 @@ int CnfOccurrenceManager::labelComponents(vec<int>& setOfVar, bool recordTouched
 
 void CnfOccurrenceManager::buildBitSets() {
     int n = nbVar > clauses.size() ? nbVar : clauses.size();
-    bitWords = n <= 64 ? 1 : n <= 128 ? 2 : n <= 256 ? 4 : 0;
+    bitWords = n <= 64 ? 1 : n <= 128 ? 2 : n <= 256 ? 4 : n <= 512 ? 8 : 0;
     clauseVarBits.clear(true);
     varClauseBits.clear(true);
     wholeLists = false;
@@ -273,6 +273,7 @@ bool CnfOccurrenceManager::clausesWithin(const vec<int>& vars, vec<int>& out) co
         case 1: clausesWithinBits<1>(vars, out); return true;
         case 2: clausesWithinBits<2>(vars, out); return true;
         case 4: clausesWithinBits<4>(vars, out); return true;
+        case 8: clausesWithinBits<8>(vars, out); return true;
         default: return false;
     }
 }
@@ -421,6 +422,7 @@ int CnfOccurrenceManager::computeConnectedComponentUnderPhases(ListPool<int>& va
             case 1: n = splitBits<1>(varCo, setOfVar, freeVar, notFreeVar, touchedClauses, componentSets); break;
             case 2: n = splitBits<2>(varCo, setOfVar, freeVar, notFreeVar, touchedClauses, componentSets); break;
             case 4: n = splitBits<4>(varCo, setOfVar, freeVar, notFreeVar, touchedClauses, componentSets); break;
+            case 8: n = splitBits<8>(varCo, setOfVar, freeVar, notFreeVar, touchedClauses, componentSets); break;
         }
         if (n >= 0) return n;
         nbComponent = labelComponents<false>(setOfVar, record);

@@ -52,7 +52,7 @@ protected:
     // then grows a component a frontier at a time with word operations
     // instead of walking occurrence lists clause by clause. bitWords is 0
     // when the formula is too large, or while no update keeps the sets.
-    static const int kMaxBitWords = 4;
+    static const int kMaxBitWords = 8;
     int bitWords = 0;
     vec<uint64_t> clauseVarBits;  // per clause: its variables
     vec<uint64_t> varClauseBits;  // per variable: the clauses holding it

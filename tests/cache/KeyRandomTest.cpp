@@ -363,9 +363,9 @@ TEST(CacheKeyRandom, RowsWithEqualPrefixesComeInKeyOrder) {
 TEST(CacheKeyRandom, SameSetsGiveTheSameKey) {
     std::mt19937 rng(4242);
     CacheCNF<IntegerCount> cache;
-    cache.initHashTable(250, 250, 5);
+    cache.initHashTable(450, 450, 5);
     int repeats = 0, indexHits = 0;
-    for (int nbVar : {6, 12, 60, 100, 250})
+    for (int nbVar : {6, 12, 60, 100, 250, 450})
         for (int round = 0; round < 12; round++) {
             Formula f = randomFormula(rng, nbVar, 1 + (int)(rng() % nbVar), 3 + round % 3);
             vec<vec<Lit> > cls;

@@ -279,14 +279,14 @@ void expectSplitAgreesWithUnionFind(RandomResidual& rr, std::mt19937& rng, bool 
 }
 
 // Randomized, for every size of formula the split handles differently (up
-// to 64, 128 and 256 variables and clauses, and beyond), before and after
+// to 64, 128, 256 and 512 variables and clauses, and beyond), before and after
 // an inner update is taken back, with lists that follow the assignment and
 // with whole lists.
 TEST(Components, AgreeWithUnionFind) {
     std::mt19937 rng(777);
     struct Size {
         int vars, clauses, rounds;
-    } sizes[] = {{9, 9, 300}, {60, 60, 60}, {120, 120, 60}, {250, 250, 40}, {400, 300, 30}};
+    } sizes[] = {{9, 9, 300}, {60, 60, 60}, {120, 120, 60}, {250, 250, 40}, {400, 300, 30}, {700, 600, 10}};
     for (bool whole : {false, true})
         for (const Size& sz : sizes)
             for (int round = 0; round < sz.rounds; round++) {
@@ -359,7 +359,7 @@ TEST(Components, ClausesWithinASetOfVariables) {
     std::mt19937 rng(99);
     struct Size {
         int vars, clauses, rounds;
-    } sizes[] = {{9, 9, 200}, {120, 120, 40}, {250, 250, 30}};
+    } sizes[] = {{9, 9, 200}, {120, 120, 40}, {250, 250, 30}, {450, 450, 10}};
     for (const Size& sz : sizes)
         for (int round = 0; round < sz.rounds; round++) {
             RandomResidual rr(rng, sz.vars, sz.clauses, round % 2 == 1);
@@ -390,7 +390,7 @@ TEST(Components, ClausesWithinASetOfVariables) {
 
     vec<vec<Lit> > cls;
     makeClauses(cls, {{1, 2}});
-    DynamicOccurrenceManager large(cls, 300);
+    DynamicOccurrenceManager large(cls, 600);
     vec<int> vars, out;
     makeInts(vars, {0, 1});
     EXPECT_FALSE(large.clausesWithin(vars, out));
