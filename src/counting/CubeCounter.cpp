@@ -238,9 +238,9 @@ CubeOutcome countCubes(const vec<vec<Lit> >& clauses, const vec<double>& weightL
     int method = cubeMethod<T>(clauses, weightLit, optList, isProjectedVar, out.probe, whole, out.statistics,
                                probeStopped);
     if (probeStopped) return out;
-    // An easy formula is not split when the split was left to pmcount: its
-    // count within the budget is the count.
-    if (out.probe == 1 && parallel.cubeDepth == 0 && parallel.checkpoint.empty()) {
+    // A formula the projected counter counted within its budget is not
+    // split: that count is the count, the one-process count itself.
+    if (out.probe == 1) {
         out.complete = true;
         out.sum = whole;
         out.cubes = 1;
@@ -388,7 +388,7 @@ bool cubeAndConquer(vec<vec<Lit> >& clauses, vec<double>& weightLit, OptionManag
     printStatisticsBlock(out.statistics);
     std::printf("c %s%sCube-and-conquer%s\n", colour(Colour::Bold), colour(Colour::Magenta), colour(Colour::Reset));
     std::printf("c Threads: %d\n", parallel.threads);
-    if (out.probe == 1 && out.depth == 0 && out.busySeconds.empty())
+    if (out.probe == 1)
         std::printf("c The projected counter counted the whole formula within %d recursive calls: no split\n",
                     optList.hiddenAutoCalls);
     else if (out.probe == 2)
@@ -437,6 +437,13 @@ int serveCubes(const vec<vec<Lit> >& clauses, const vec<double>& weightLit, cons
     bool probeStopped = false;
     int method = cubeMethod<T>(clauses, weightLit, optList, isProjectedVar, probe, whole, probeStats, probeStopped);
     if (probeStopped) return EXIT_INTERRUPTED;
+    // Counted within the budget: no cubes to count (the last run of
+    // pmcount-mpi counts it the same way).
+    if (probe == 1) {
+        std::printf("c cube-worker depth=%d cubes=0\n", depth);
+        std::fflush(stdout);
+        return EXIT_OK;
+    }
     std::unique_ptr<Checkpoint> checkpoint;
     if (!parallel.checkpoint.empty()) {
         std::string key = checkpointKey(describeCount(clauses, weightLit, isProjectedVar, unusedWeights, optionsText));

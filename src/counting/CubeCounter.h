@@ -44,8 +44,7 @@ struct CubeOutcome {
     int depth = 0;
     long cubes = 0, unsatCubes = 0, fromCheckpoint = 0;
     // -hidden=AUTO: 1 when the whole formula was counted within the call
-    // budget (cubes then by the projected counter, or no split at all when
-    // neither a depth nor a checkpoint was given), 2 when the budget was
+    // budget (then there is no split: cubes is 1), 2 when the budget was
     // spent (cubes by the model counter alone); 0 for the other modes.
     int probe = 0;
     std::vector<double> busySeconds;  // per worker
@@ -65,7 +64,8 @@ CubeOutcome countCubes(const vec<vec<Lit> >& clauses, const vec<double>& weightL
 
 // The cube worker of pmcount-mpi (pmcount -cubeWorker): prints the cubes
 // that the checkpoint (if any) holds as "done I" lines, then
-// "c cube-worker depth=D cubes=N", then serves requests read from standard
+// "c cube-worker depth=D cubes=N" (N 0 when -hidden=AUTO counted the whole
+// formula within its budget), then serves requests read from standard
 // input, one a line, until its end: "count I" counts cube I and answers
 // "cube I SECONDS COUNT" (the exact count, as in a checkpoint);
 // "record I SECONDS COUNT" appends that line to the checkpoint. Returns the

@@ -21,8 +21,9 @@ TEST(CApi, CountsAndReportsAsStrings) {
     ASSERT_EQ(pmcount_set_projection(p, proj, 3), PMCOUNT_OK);
     pmcount_options* o = pmcount_options_new();
     ASSERT_EQ(pmcount_options_set_int(o, "threads", 2), PMCOUNT_OK);
-    // A depth: an easy formula is not split by itself (-hidden=AUTO).
-    ASSERT_EQ(pmcount_options_set_int(o, "cube_depth", 2), PMCOUNT_OK);
+    // The projected counter: a formula that -hidden=AUTO counts within its
+    // call budget is not split.
+    ASSERT_EQ(pmcount_options_set_text(o, "hidden_search", "SELECTORS"), PMCOUNT_OK);
     ASSERT_EQ(pmcount_options_set_int(o, "precision", 3), PMCOUNT_OK);
     ASSERT_EQ(pmcount_options_set_text(o, "variable_heuristic", "DLCS"), PMCOUNT_OK);
     pmcount_result* r = pmcount_count(p, o);

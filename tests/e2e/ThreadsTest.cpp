@@ -63,12 +63,12 @@ TEST(Threads, ResultLinesOfTheOneProcessCount) {
         {{kData + "or.cnf", "-wFile=" + kData + "negative-float.w"}, false},
     };
     // With -hidden=AUTO (the default) a formula the projected counter counts
-    // within its budget is not split unless a depth is given.
-    const std::vector<std::vector<std::string> > parallel = {{"-threads=2", "-cubeDepth=2"},
-                                                             {"-threads=4", "-cubeDepth=4"},
-                                                             {"-threads=2", "-no-pre", "-cubeDepth=3"},
-                                                             {"-threads=3", "-cubeDepth=6", "-hidden=DIRECT"},
-                                                             {"-threads=2", "-hidden=SELECTORS"}};
+    // within its budget is not split: the others split every formula.
+    const std::vector<std::vector<std::string> > parallel = {{"-threads=2"},
+                                                             {"-threads=2", "-hidden=SELECTORS"},
+                                                             {"-threads=4", "-cubeDepth=4", "-hidden=DIRECT"},
+                                                             {"-threads=2", "-no-pre", "-cubeDepth=3", "-hidden=SELECTORS"},
+                                                             {"-threads=3", "-cubeDepth=6", "-hidden=DIRECT"}};
     for (const Case& c : cases) {
         Outcome one = runPmcount(c.args);
         ASSERT_EQ(one.status, 0) << c.args[0] << one.err;
@@ -81,7 +81,7 @@ TEST(Threads, ResultLinesOfTheOneProcessCount) {
             ASSERT_EQ(r.status, 0) << what << r.err;
             EXPECT_EQ(resultLines(r.out, c.exact), resultLines(one.out, c.exact)) << what;
             EXPECT_NE(r.out.find("c Number of cubes: "), std::string::npos) << what;
-            EXPECT_NE(r.out.find("c Worker 0 busy time: "), std::string::npos) << what;
+            if (p.size() > 1) EXPECT_NE(r.out.find("c Worker 0 busy time: "), std::string::npos) << what;
         }
     }
 }
@@ -89,7 +89,9 @@ TEST(Threads, ResultLinesOfTheOneProcessCount) {
 TEST(Threads, KilledRunResumesFromItsCheckpoint) {
     const std::string checkpoint = tempPath("killed.ckpt");
     std::remove(checkpoint.c_str());
-    std::vector<std::string> args = {kData + "long-count.cnf", "-threads=2", "-cubeDepth=8",
+    // -hidden=DIRECT: cubes from the start (AUTO would first count the whole
+    // formula within its budget, and then not split it).
+    std::vector<std::string> args = {kData + "long-count.cnf", "-threads=2", "-cubeDepth=8", "-hidden=DIRECT",
                                      "-checkpoint=" + checkpoint};
     std::vector<std::string> all = {PMCOUNT_BIN};
     all.insert(all.end(), args.begin(), args.end());
@@ -129,12 +131,13 @@ TEST(Threads, KilledRunResumesFromItsCheckpoint) {
 TEST(Threads, CheckpointOfAnotherCountIsRefused) {
     const std::string checkpoint = tempPath("other.ckpt");
     std::remove(checkpoint.c_str());
-    ASSERT_EQ(runPmcount({kData + "ring11.cnf", "-checkpoint=" + checkpoint}).status, 0);
+    ASSERT_EQ(runPmcount({kData + "ring11.cnf", "-hidden=SELECTORS", "-checkpoint=" + checkpoint}).status, 0);
     for (const std::vector<std::string>& other :
          {std::vector<std::string>{kData + "ring11.cnf", "-wFile=" + kData + "ring-int.w"},
           std::vector<std::string>{kData + "ring11.cnf", "-no-pre"},
           std::vector<std::string>{kData + "or.cnf"}}) {
         std::vector<std::string> args = other;
+        args.push_back("-hidden=SELECTORS");
         args.push_back("-checkpoint=" + checkpoint);
         Outcome r = runPmcount(args);
         EXPECT_EQ(r.status, pmc::EXIT_CHECKPOINT) << other.back();

@@ -51,13 +51,13 @@ TEST(Mpi, RanksGiveTheOneProcessCount) {
     GTEST_SKIP() << "pmcount-mpi is not built (no MPI)";
 #else
     const std::vector<std::vector<std::string> > cases = {
-        {kData + "two-selectors.cnf", "-fpv=" + kData + "proj12.txt", "-cubeDepth=5"},
+        {kData + "two-selectors.cnf", "-fpv=" + kData + "proj12.txt", "-cubeDepth=5", "-hidden=SELECTORS"},
         {kData + "ring12-hidden.cnf", "-fpv=" + kData + "ring-proj.txt"},
-        {kData + "ring11.cnf", "-wFile=" + kData + "negative.w", "-no-pre"},
+        {kData + "ring11.cnf", "-wFile=" + kData + "negative.w", "-no-pre", "-hidden=DIRECT"},
         {kData + "or3.cnf", "-fpv=" + kData + "none.txt"},
         {kData + "unsat.cnf"},
         // Float mode, the split fixed: the bits of pmcount's own split count.
-        {kData + "ring11.cnf", "-wFile=" + kData + "ring-frac.w", "-no-pre", "-cubeDepth=3"},
+        {kData + "ring11.cnf", "-wFile=" + kData + "ring-frac.w", "-no-pre", "-cubeDepth=3", "-hidden=SELECTORS"},
     };
     for (const auto& args : cases) {
         Outcome one = runPmcount(args);
@@ -78,7 +78,7 @@ TEST(Mpi, ResumesFromAPartialCheckpoint) {
     const std::string checkpoint = tempPath("mpi.ckpt");
     std::remove(checkpoint.c_str());
     std::vector<std::string> args = {kData + "ring12-hidden.cnf", "-fpv=" + kData + "ring-proj.txt", "-no-pre",
-                                     "-cubeDepth=3", "-checkpoint=" + checkpoint};
+                                     "-cubeDepth=3", "-hidden=SELECTORS", "-checkpoint=" + checkpoint};
     Outcome full = runMpi(3, args);
     ASSERT_EQ(full.status, 0) << full.err;
     std::vector<std::string> lines;
