@@ -14,7 +14,8 @@ unsigned long long memoryLimitBytes();
 unsigned long long addressSpaceInUseBytes();
 
 // The default budget of the component caches: half of what the memory
-// limit leaves beyond the address space in use when the count starts. The
+// limit leaves beyond the memory in use when the count starts (the address
+// space under an address-space limit, else the resident memory). The
 // other half is for what grows besides the caches (the solvers' learnt
 // clauses, the counts being made, the recursion's scratch) and for the
 // word arrays' growth steps. 0 when the limit is unknown (no bound).
