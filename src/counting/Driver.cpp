@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/Clock.h"
+#include "core/KeptUntilExit.h"
 #include "counting/CountInterrupted.h"
 #include "counting/DirectCount.h"
 #include "counting/ProjectedModelCounter.h"
@@ -16,11 +17,11 @@ namespace {
 template <class T>
 bool countDirectly(vec<vec<Lit> >& clauses, vec<double>& weightLit, OptionManager& optList,
                    vec<bool>& isProjectedVar, const vec<double>* unusedWeights, bool printOptions) {
-    // Never destroyed: the process ends right after the report. After the
-    // projected counter, the option block is not printed again.
-    OptionManager* options = new OptionManager(optList);
+    // Kept until the exit, as the counters are. After the projected counter,
+    // the option block is not printed again.
+    OptionManager* options = keptUntilExit(new OptionManager(optList));
     options->report = printOptions;
-    DirectCount<T>* direct = new DirectCount<T>(clauses, weightLit, *options, isProjectedVar);
+    DirectCount<T>* direct = keptUntilExit(new DirectCount<T>(clauses, weightLit, *options, isProjectedVar));
     T count;
     try {
         count = direct->count();
@@ -56,9 +57,8 @@ bool projectedModelCounting(vec<vec<Lit> >& clauses, vec<double>& weightLit, Opt
         weightLit.copyTo(weightCopy);
         isProjectedVar.copyTo(projectedCopy);
     }
-    // Never destroyed: the process ends right after the report, and tearing
-    // down a cache of millions of entries would only delay it.
-    ProjectedModelCounter<T>* pmc = new ProjectedModelCounter<T>(clauses, weightLit, optList, isProjectedVar);
+    ProjectedModelCounter<T>* pmc =
+        keptUntilExit(new ProjectedModelCounter<T>(clauses, weightLit, optList, isProjectedVar));
     if (mayRestart) pmc->callBudget = optList.hiddenAutoCalls;
     T count;
     try {
