@@ -16,6 +16,7 @@
 #include "counting/CubeCounter.h"
 #include "counting/DirectCount.h"
 #include "counting/ExactWeights.h"
+#include "counting/FormulaCopy.h"
 #include "counting/ProjectedModelCounter.h"
 #include "counting/ResultLines.h"
 #include "counting/UnusedVariables.h"
@@ -206,17 +207,8 @@ pmc::IntegerCount countInOnePiece(pmc::vec<pmc::vec<pmc::Lit> >& clauses, pmc::v
         // The projected counter adds its selectors to the weights: the
         // direct count that may follow starts from copies.
         bool mayRestart = optList.hiddenSearch == OptionManager::kHiddenAuto;
-        vec<vec<Lit> > clausesCopy;
-        vec<double> weightCopy;
-        vec<bool> projectedCopy;
-        if (mayRestart) {
-            for (int i = 0; i < clauses.size(); i++) {
-                clausesCopy.push();
-                clauses[i].copyTo(clausesCopy.last());
-            }
-            weightLit.copyTo(weightCopy);
-            isProjectedVar.copyTo(projectedCopy);
-        }
+        FormulaCopy input;
+        if (mayRestart) input.assign(clauses, weightLit, isProjectedVar);
         bool budgetSpent = false;
         {
             ProjectedModelCounter<IntegerCount> counter(clauses, weightLit, optList, isProjectedVar);
@@ -231,7 +223,7 @@ pmc::IntegerCount countInOnePiece(pmc::vec<pmc::vec<pmc::Lit> >& clauses, pmc::v
             st = counter.statistics();
         }
         if (budgetSpent) {
-            count = countDirectly(clausesCopy, weightCopy, optList, projectedCopy, st, stopped);
+            count = countDirectly(input.clauses, input.weights, optList, input.projected, st, stopped);
             add(result, "restarted_by_model_counter", 1);
         }
     }

@@ -18,6 +18,7 @@
 #include "counting/CountInterrupted.h"
 #include "counting/CubeSplit.h"
 #include "counting/DirectCount.h"
+#include "counting/FormulaCopy.h"
 #include "counting/ProjectedModelCounter.h"
 #include "counting/ResultLines.h"
 #include "counting/WeightProduct.h"
@@ -70,6 +71,19 @@ std::string describeCount(const vec<vec<Lit> >& clauses, const vec<double>& weig
     return t;
 }
 
+// The checkpoint the options name (none without -checkpoint), keyed by the
+// count it records. A checkpoint being resumed sets depth to its own.
+std::unique_ptr<Checkpoint> openCheckpoint(const vec<vec<Lit> >& clauses, const vec<double>& weightLit,
+                                           const vec<bool>& isProjectedVar, const vec<double>* unusedWeights,
+                                           const ParallelOptions& parallel, const std::string& optionsText,
+                                           int& depth) {
+    if (parallel.checkpoint.empty()) return nullptr;
+    std::string key = checkpointKey(describeCount(clauses, weightLit, isProjectedVar, unusedWeights, optionsText));
+    return std::unique_ptr<Checkpoint>(
+        new Checkpoint(parallel.checkpoint, key, depth, parallel.cubeDepth > 0,
+                       [&](int d) { return chooseCubeSplit(clauses, isProjectedVar, d).cubes(); }));
+}
+
 struct CubeResult {
     bool done = false;
     bool fromCheckpoint = false;
@@ -94,19 +108,14 @@ void printStatisticsBlock(const CountStatistics& st) {
     std::printf("c \n");
 }
 
-// The formula of one cube: the clauses and one unit clause per literal of
+// The problem of one cube: the formula and one unit clause per literal of
 // the cube.
-void cubeFormula(const vec<vec<Lit> >& clauses, const CubeSplit& split, long cube, vec<vec<Lit> >& cnf) {
-    for (int i = 0; i < clauses.size(); i++) {
-        cnf.push();
-        clauses[i].copyTo(cnf.last());
-    }
+void cubeFormula(const vec<vec<Lit> >& clauses, const vec<double>& weightLit, const vec<bool>& isProjectedVar,
+                 const CubeSplit& split, long cube, FormulaCopy& f) {
+    f.assign(clauses, weightLit, isProjectedVar);
     vec<Lit> lits;
     split.literals(cube, lits);
-    for (int i = 0; i < lits.size(); i++) {
-        cnf.push();
-        cnf.last().push(lits[i]);
-    }
+    f.addUnits(lits);
 }
 
 // The cube counted by the model counter alone (as -hidden=DIRECT does).
@@ -114,13 +123,9 @@ template <class T>
 ExactCount countCubeDirectly(const vec<vec<Lit> >& clauses, const vec<double>& weightLit, OptionManager& opts,
                              const vec<bool>& isProjectedVar, const CubeSplit& split, long cube, CountStatistics& st,
                              bool& unsat, bool& stopped) {
-    vec<vec<Lit> > cnf;
-    cubeFormula(clauses, split, cube, cnf);
-    vec<double> weights;
-    weightLit.copyTo(weights);
-    vec<bool> projected;
-    isProjectedVar.copyTo(projected);
-    DirectCount<T> direct(cnf, weights, opts, projected);
+    FormulaCopy f;
+    cubeFormula(clauses, weightLit, isProjectedVar, split, cube, f);
+    DirectCount<T> direct(f.clauses, f.weights, opts, f.projected);
     unsat = !direct.satisfiable;
     ExactCount count;
     try {
@@ -150,16 +155,12 @@ ExactCount countCube(const vec<vec<Lit> >& clauses, const vec<double>& weightLit
     stopped = false;
     if (opts.hiddenSearch == OptionManager::kHiddenDirect)
         return countCubeDirectly<T>(clauses, weightLit, opts, isProjectedVar, split, cube, st, unsat, stopped);
-    vec<vec<Lit> > cnf;
-    cubeFormula(clauses, split, cube, cnf);
-    vec<double> weights;
-    weightLit.copyTo(weights);
-    vec<bool> projected;
-    isProjectedVar.copyTo(projected);
+    FormulaCopy f;
+    cubeFormula(clauses, weightLit, isProjectedVar, split, cube, f);
     bool budgetSpent = false;
     ExactCount count;
     {
-        ProjectedModelCounter<T> counter(cnf, weights, opts, projected);
+        ProjectedModelCounter<T> counter(f.clauses, f.weights, opts, f.projected);
         if (opts.hiddenSearch == OptionManager::kHiddenAuto) counter.callBudget = opts.hiddenAutoCalls;
         unsat = counter.isUNSAT;
         try {
@@ -184,19 +185,11 @@ ExactCount countCube(const vec<vec<Lit> >& clauses, const vec<double>& weightLit
 template <class T>
 bool probeWhole(const vec<vec<Lit> >& clauses, const vec<double>& weightLit, const OptionManager& optList,
                 const vec<bool>& isProjectedVar, ExactCount& count, CountStatistics& st, bool& stopped) {
-    vec<vec<Lit> > cnf;
-    for (int i = 0; i < clauses.size(); i++) {
-        cnf.push();
-        clauses[i].copyTo(cnf.last());
-    }
-    vec<double> weights;
-    weightLit.copyTo(weights);
-    vec<bool> projected;
-    isProjectedVar.copyTo(projected);
+    FormulaCopy f(clauses, weightLit, isProjectedVar);
     OptionManager opts = optList;
     opts.report = false;
     opts.progress = nullptr;
-    ProjectedModelCounter<T> counter(cnf, weights, opts, projected);
+    ProjectedModelCounter<T> counter(f.clauses, f.weights, opts, f.projected);
     counter.callBudget = opts.hiddenAutoCalls;
     bool complete = false;
     try {
@@ -247,13 +240,8 @@ CubeOutcome countCubes(const vec<vec<Lit> >& clauses, const vec<double>& weightL
         out.cubeSeconds.push_back(0);
         return out;
     }
-    std::unique_ptr<Checkpoint> checkpoint;
-    if (!parallel.checkpoint.empty()) {
-        std::string key = checkpointKey(describeCount(clauses, weightLit, isProjectedVar, unusedWeights, optionsText));
-        checkpoint.reset(new Checkpoint(parallel.checkpoint, key, depth, parallel.cubeDepth > 0, [&](int d) {
-            return chooseCubeSplit(clauses, isProjectedVar, d).cubes();
-        }));
-    }
+    std::unique_ptr<Checkpoint> checkpoint =
+        openCheckpoint(clauses, weightLit, isProjectedVar, unusedWeights, parallel, optionsText, depth);
     CubeSplit split = chooseCubeSplit(clauses, isProjectedVar, depth);
     const long cubes = split.cubes();
 
@@ -444,13 +432,8 @@ int serveCubes(const vec<vec<Lit> >& clauses, const vec<double>& weightLit, cons
         std::fflush(stdout);
         return EXIT_OK;
     }
-    std::unique_ptr<Checkpoint> checkpoint;
-    if (!parallel.checkpoint.empty()) {
-        std::string key = checkpointKey(describeCount(clauses, weightLit, isProjectedVar, unusedWeights, optionsText));
-        checkpoint.reset(new Checkpoint(parallel.checkpoint, key, depth, parallel.cubeDepth > 0, [&](int d) {
-            return chooseCubeSplit(clauses, isProjectedVar, d).cubes();
-        }));
-    }
+    std::unique_ptr<Checkpoint> checkpoint =
+        openCheckpoint(clauses, weightLit, isProjectedVar, unusedWeights, parallel, optionsText, depth);
     CubeSplit split = chooseCubeSplit(clauses, isProjectedVar, depth);
     OptionManager quiet = optList;
     quiet.report = false;

@@ -6,6 +6,7 @@
 #include "core/KeptUntilExit.h"
 #include "counting/CountInterrupted.h"
 #include "counting/DirectCount.h"
+#include "counting/FormulaCopy.h"
 #include "counting/ProjectedModelCounter.h"
 #include "counting/ResultLines.h"
 #include "counting/WeightProduct.h"
@@ -46,17 +47,8 @@ bool projectedModelCounting(vec<vec<Lit> >& clauses, vec<double>& weightLit, Opt
     // The projected counter adds its selectors to the weights: the direct
     // count that may follow it starts from copies.
     bool mayRestart = optList.hiddenSearch == OptionManager::kHiddenAuto;
-    vec<vec<Lit> > clausesCopy;
-    vec<double> weightCopy;
-    vec<bool> projectedCopy;
-    if (mayRestart) {
-        for (int i = 0; i < clauses.size(); i++) {
-            clausesCopy.push();
-            clauses[i].copyTo(clausesCopy.last());
-        }
-        weightLit.copyTo(weightCopy);
-        isProjectedVar.copyTo(projectedCopy);
-    }
+    FormulaCopy input;
+    if (mayRestart) input.assign(clauses, weightLit, isProjectedVar);
     ProjectedModelCounter<T>* pmc =
         keptUntilExit(new ProjectedModelCounter<T>(clauses, weightLit, optList, isProjectedVar));
     if (mayRestart) pmc->callBudget = optList.hiddenAutoCalls;
@@ -72,7 +64,7 @@ bool projectedModelCounting(vec<vec<Lit> >& clauses, vec<double>& weightLit, Opt
                     "counter alone\n",
                     optList.hiddenAutoCalls);
         delete pmc;  // its caches' memory goes to the new count
-        return countDirectly<T>(clausesCopy, weightCopy, optList, projectedCopy, unusedWeights, false);
+        return countDirectly<T>(input.clauses, input.weights, optList, input.projected, unusedWeights, false);
     }
     // A stop that came too late for a safe point leaves the count whole:
     // no SAT call is cut short by it, so the count is exact and printed.
