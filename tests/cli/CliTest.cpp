@@ -11,6 +11,7 @@
 
 #include "cli/RunProgram.h"
 #include "common/HelpListing.h"
+#include "common/ReportLines.h"
 #include "io/TempFiles.h"
 
 using namespace pmc_test;
@@ -27,16 +28,7 @@ static const std::string kBenchmark = "c Benchmark Information\n";
 // The report without its timing lines (the counters' and preprocessing's),
 // which differ from run to run.
 static std::string untimed(const std::string& report) {
-    std::string kept;
-    size_t at = 0;
-    while (at < report.size()) {
-        size_t end = report.find('\n', at);
-        end = end == std::string::npos ? report.size() : end + 1;
-        std::string line = report.substr(at, end - at);
-        if (line.compare(0, 2, "c ") != 0 || line.find(" time: ") == std::string::npos) kept += line;
-        at = end;
-    }
-    return kept;
+    return keptLines(report, [](const std::string& l) { return l.compare(0, 2, "c ") != 0 || l.find(" time: ") == std::string::npos; });
 }
 
 static bool startsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }

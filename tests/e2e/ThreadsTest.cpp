@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/RunProgram.h"
+#include "common/ReportLines.h"
 #include "core/ExitStatus.h"
 #include "io/TempFiles.h"
 
@@ -21,20 +22,11 @@ namespace {
 
 const std::string kData = PMCOUNT_TEST_DATA "/e2e/";
 
-// The lines of the report that carry the count: "c s ..." and "s ...".
+// The lines of the report that carry the count: "c s ..." and "s ...";
+// without exactDigits only the type line of the "c s" ones.
 std::string resultLines(const std::string& out, bool exactDigits) {
-    std::string lines;
-    size_t pos = 0;
-    while (pos < out.size()) {
-        size_t end = out.find('\n', pos);
-        if (end == std::string::npos) end = out.size();
-        std::string line = out.substr(pos, end - pos);
-        bool keep = line.compare(0, 2, "s ") == 0 ||
-                    (exactDigits ? line.compare(0, 4, "c s ") == 0 : line.compare(0, 9, "c s type ") == 0);
-        if (keep) lines += line + "\n";
-        pos = end + 1;
-    }
-    return lines;
+    if (exactDigits) return pmc_test::resultLines(out);
+    return keptLines(out, [](const std::string& l) { return l.rfind("s ", 0) == 0 || l.rfind("c s type ", 0) == 0; });
 }
 
 int countLines(const std::string& path) {

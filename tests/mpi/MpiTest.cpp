@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/RunProgram.h"
+#include "common/ReportLines.h"
 #include "io/TempFiles.h"
 
 using namespace pmc_test;
@@ -16,19 +17,6 @@ using namespace pmc_test;
 namespace {
 
 const std::string kData = PMCOUNT_TEST_DATA "/e2e/";
-
-std::string resultLines(const std::string& out) {
-    std::string lines;
-    size_t pos = 0;
-    while (pos < out.size()) {
-        size_t end = out.find('\n', pos);
-        if (end == std::string::npos) end = out.size();
-        std::string line = out.substr(pos, end - pos);
-        if (line.compare(0, 2, "s ") == 0 || line.compare(0, 4, "c s ") == 0) lines += line + "\n";
-        pos = end + 1;
-    }
-    return lines;
-}
 
 #ifdef PMCOUNT_MPI_BIN
 Outcome runMpi(int ranks, const std::vector<std::string>& args) {
