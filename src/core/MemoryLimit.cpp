@@ -35,8 +35,6 @@ static unsigned long long statmBytes(int field) {
     return read == 2 && pageSize > 0 ? pages[field] * (unsigned long long)pageSize : 0;
 }
 
-unsigned long long addressSpaceInUseBytes() { return statmBytes(0); }
-
 unsigned long long defaultCacheBudgetBytes() {
     unsigned long long limit = memoryLimitBytes();
     if (limit == 0) return 0;

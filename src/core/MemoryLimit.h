@@ -10,9 +10,6 @@ unsigned long long physicalMemoryBytes();
 // 0 when neither is known.
 unsigned long long memoryLimitBytes();
 
-// The address space the process has mapped now, in bytes (0 when unknown).
-unsigned long long addressSpaceInUseBytes();
-
 // The default budget of the component caches: half of what the memory
 // limit leaves beyond the memory in use when the count starts (the address
 // space under an address-space limit, else the resident memory). The
