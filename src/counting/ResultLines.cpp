@@ -221,32 +221,30 @@ std::string solutionLine(const RationalCount& count) {
 
 namespace {
 
-std::string satisfiabilityLine(bool satisfiable) {
-    return satisfiable ? "s SATISFIABLE\n" : "s UNSATISFIABLE\n";
+// The comment lines COMMENTS of COUNT, with its solution line after them,
+// or in the competition's form the satisfiability line before them.
+template <class T>
+std::string block(const T& count, const std::string& comments, const OptionManager& optList, bool satisfiable) {
+    if (optList.competitionResult) return (satisfiable ? "s SATISFIABLE\n" : "s UNSATISFIABLE\n") + comments;
+    return comments + solutionLine(count);
 }
 
 }  // namespace
 
 std::string resultBlock(const IntegerCount& count, const OptionManager& optList, bool satisfiable) {
     bool p = optList.projectedFile, w = optList.weightFile;
-    std::string head = optList.competitionResult ? satisfiabilityLine(satisfiable) : "";
     const ExactScale* scale = optList.exactScale;
-    if (scale == nullptr || (scale->integral && scale->factor == 1)) {
-        return head + resultComments(count, p, w) + (optList.competitionResult ? "" : solutionLine(count));
-    }
+    if (scale == nullptr) return block(count, resultComments(count, p, w), optList, satisfiable);
     RationalCount exact = exactCount(count, *scale);
     if (scale->integral) {
         IntegerCount whole = numerator(exact);  // the factor of whole weights is whole
-        return head + resultComments(whole, p, w) + (optList.competitionResult ? "" : solutionLine(whole));
+        return block(whole, resultComments(whole, p, w), optList, satisfiable);
     }
-    return head + resultComments(exact, scale->digits, p, w) +
-           (optList.competitionResult ? "" : solutionLine(exact));
+    return block(exact, resultComments(exact, scale->digits, p, w), optList, satisfiable);
 }
 
 std::string resultBlock(const FloatCount& count, const OptionManager& optList, bool satisfiable) {
-    bool p = optList.projectedFile, w = optList.weightFile;
-    if (optList.competitionResult) return satisfiabilityLine(satisfiable) + resultComments(count, p, w);
-    return resultComments(count, p, w) + solutionLine(count);
+    return block(count, resultComments(count, optList.projectedFile, optList.weightFile), optList, satisfiable);
 }
 
 void writeResult(const std::string& text) {
