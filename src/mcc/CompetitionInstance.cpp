@@ -166,10 +166,8 @@ void AnnotationReader::readVariableWeight(long line) {
     if (!zero.empty() && zero != "0") fail(line, "'w' line ends with " + quotedWord(zero) + " instead of 0");
     int x = static_cast<int>(v);
     if (w.isMinusOne()) {
-        DecimalWeight one;
-        DecimalWeight::parse("1", one);
-        setWeight(x, one, "1", line);
-        setWeight(-x, one, "1", line);
+        setWeight(x, DecimalWeight::one(), "1", line);
+        setWeight(-x, DecimalWeight::one(), "1", line);
         return;
     }
     if (!w.betweenZeroAndOne()) fail(line, "'w' weight " + weight + " is neither in [0, 1] nor -1");
@@ -232,9 +230,7 @@ CompetitionInstance AnnotationReader::resolve() {
         int lit = entry.first, var = std::abs(lit);
         if (byVar.count(var)) continue;
         auto pos = byLit.find(var), neg = byLit.find(-var);
-        DecimalWeight one;
-        DecimalWeight::parse("1", one);
-        VariableWeight vw{var, one, one};
+        VariableWeight vw{var, DecimalWeight::one(), DecimalWeight::one()};
         if (pos != byLit.end() && neg != byLit.end()) {
             vw.positive = pos->second->weight;
             vw.negative = neg->second->weight;

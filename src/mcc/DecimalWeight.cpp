@@ -17,6 +17,13 @@ bool DecimalWeight::parse(const std::string& text, DecimalWeight& out) {
     return true;
 }
 
+DecimalWeight DecimalWeight::one() {
+    DecimalWeight out;
+    out.exact_ = 1;
+    out.value_ = 1;
+    return out;
+}
+
 DecimalWeight DecimalWeight::complement() const {
     DecimalWeight out;
     out.exact_ = 1 - exact_;

@@ -17,6 +17,8 @@ public:
     // for anything else, for a zero denominator, for values whose double
     // would be infinite and for absurd exponents.
     static bool parse(const std::string& text, DecimalWeight& out);
+    // The weight 1, as parse reads "1".
+    static DecimalWeight one();
 
     double value() const { return value_; }
     const RationalCount& exact() const { return exact_; }
