@@ -82,7 +82,6 @@ private:
     unsigned int clock = 0;       // keys built: the unit of age
     unsigned int lastRoundClock = 0;
     uint64_t nbEvicted = 0;
-    uint64_t nbRounds = 0;
     vec<uint64_t> rankScratch;    // of evict: rank and entry, then key position and entry
 
     CacheCNF(const CacheCNF&) = delete;
@@ -172,7 +171,7 @@ public:
     // time and handed out highest number first.
     int giveMeFreeBucket() {
         clock++;
-        if (budgetBytes != 0 && overBudget()) makeRoom();
+        if (budgetBytes != 0) makeRoom();
         if (freeEmplacementBucket.size() == 0) {
             for (int i = 0; i < 16; i++) {
                 freeEmplacementBucket.push(tabCached.size());
@@ -400,14 +399,8 @@ private:
         return bytes;
     }
 
-    bool overBudget() const {
-        uint64_t total = footprintWithRoom();
-        if (partner != nullptr) total += partner->footprintWithRoom();
-        return total > budgetBytes;
-    }
-
-    // Evicts from the larger of the two caches, then if need be from the
-    // other, down to three quarters of the budget.
+    // Over the budget, evicts from the larger of the two caches, then if
+    // need be from the other, down to three quarters of the budget.
     void makeRoom() {
         CacheCNF* first = this;
         CacheCNF* second = partner;
@@ -417,8 +410,8 @@ private:
             total += other;
             if (other > total - other) std::swap(first, second);
         }
+        if (total <= budgetBytes) return;
         uint64_t target = budgetBytes - budgetBytes / 4;
-        if (total <= target) return;
         uint64_t freed = first->evict(total - target);
         if (second != nullptr && freed < total - target) second->evict(total - target - freed);
     }
@@ -463,7 +456,6 @@ private:
             return 0;
         }
         nbEvicted += (uint64_t)k;
-        nbRounds++;
         lastRoundClock = clock;
         for (int e = 0; e < tabCached.size(); e++) tabCached[e].hits >>= 1;
         compactWords();
