@@ -12,12 +12,8 @@
 #include <thread>
 
 #include "api/CountWithStop.h"
-#include "counting/CountInterrupted.h"
 #include "counting/CubeCounter.h"
-#include "counting/DirectCount.h"
 #include "counting/ExactWeights.h"
-#include "counting/FormulaCopy.h"
-#include "counting/ProjectedModelCounter.h"
 #include "counting/ResultLines.h"
 #include "counting/UnusedVariables.h"
 #include "counting/WeightProduct.h"
@@ -170,67 +166,6 @@ void addCountStatistics(Result& r, const pmc::CountStatistics& st) {
     add(r, "positive_hits", (double)st.positiveHits);
 }
 
-// The count by the model counter alone (hidden search DIRECT).
-template <class Stop>
-pmc::IntegerCount countDirectly(pmc::vec<pmc::vec<pmc::Lit> >& clauses, pmc::vec<double>& weightLit,
-                                pmc::OptionManager& optList, pmc::vec<bool>& isProjectedVar,
-                                pmc::CountStatistics& st, Stop stopped) {
-    using namespace pmc;
-    DirectCount<IntegerCount> direct(clauses, weightLit, optList, isProjectedVar);
-    IntegerCount count;
-    try {
-        count = direct.count();
-    } catch (const CountInterrupted&) {
-        stopped();
-    }
-    if (direct.mc) {
-        st.modelCounterCalls += (uint64_t)direct.mc->nbCallCall;
-        st.modelCounterAndNodes += (uint64_t)direct.mc->nbSplit;
-        st.decisionNodes += direct.mc->nbDecisionNode;
-    }
-    return count;
-}
-
-// The count without a split, in the program's way with the hidden
-// variables: by the projected counter, by the model counter alone, or by the
-// first until its call budget and then again by the second (AUTO).
-template <class Stop>
-pmc::IntegerCount countInOnePiece(pmc::vec<pmc::vec<pmc::Lit> >& clauses, pmc::vec<double>& weightLit,
-                                  pmc::OptionManager& optList, pmc::vec<bool>& isProjectedVar, Result& result,
-                                  Stop stopped) {
-    using namespace pmc;
-    CountStatistics st;
-    IntegerCount count;
-    if (optList.hiddenSearch == OptionManager::kHiddenDirect) {
-        count = countDirectly(clauses, weightLit, optList, isProjectedVar, st, stopped);
-    } else {
-        // The projected counter adds its selectors to the weights: the
-        // direct count that may follow starts from copies.
-        bool mayRestart = optList.hiddenSearch == OptionManager::kHiddenAuto;
-        FormulaCopy input;
-        if (mayRestart) input.assign(clauses, weightLit, isProjectedVar);
-        bool budgetSpent = false;
-        {
-            ProjectedModelCounter<IntegerCount> counter(clauses, weightLit, optList, isProjectedVar);
-            if (mayRestart) counter.callBudget = optList.hiddenAutoCalls;
-            try {
-                count = counter.computeNbModel();
-            } catch (const CountInterrupted&) {
-                stopped();
-            } catch (const ProjectedBudgetSpent&) {
-                budgetSpent = true;
-            }
-            st = counter.statistics();
-        }
-        if (budgetSpent) {
-            count = countDirectly(input.clauses, input.weights, optList, input.projected, st, stopped);
-            add(result, "restarted_by_model_counter", 1);
-        }
-    }
-    addCountStatistics(result, st);
-    return count;
-}
-
 Result countProblem(const Problem& problem, const Options& o, const volatile std::sig_atomic_t* stop) {
     using namespace pmc;
     checkOptions(o);
@@ -324,7 +259,13 @@ Result countProblem(const Problem& problem, const Options& o, const volatile std
         add(result, "cubes", (double)out.cubes);
         add(result, "unsatisfiable_cubes", (double)out.unsatCubes);
     } else {
-        count = countInOnePiece(clauses, weightLit, optList, isProjectedVar, result, [&] { interrupted(watch, o); });
+        CountStatistics st;
+        bool unsat, stopped, restarted;
+        count = countInOnePiece<IntegerCount>(clauses, weightLit, optList, isProjectedVar, st, unsat, stopped,
+                                              restarted);
+        if (stopped) interrupted(watch, o);
+        if (restarted) add(result, "restarted_by_model_counter", 1);
+        addCountStatistics(result, st);
     }
     multiplyVariableWeights(count, unusedWeights);
     RationalCount exactValue = exactCount(count, scale);

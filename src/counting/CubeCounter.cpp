@@ -118,18 +118,16 @@ void cubeFormula(const vec<vec<Lit> >& clauses, const vec<double>& weightLit, co
     f.addUnits(lits);
 }
 
-// The cube counted by the model counter alone (as -hidden=DIRECT does).
+// The formula counted by the model counter alone (as -hidden=DIRECT does),
+// its statistics added to st.
 template <class T>
-ExactCount countCubeDirectly(const vec<vec<Lit> >& clauses, const vec<double>& weightLit, OptionManager& opts,
-                             const vec<bool>& isProjectedVar, const CubeSplit& split, long cube, CountStatistics& st,
-                             bool& unsat, bool& stopped) {
-    FormulaCopy f;
-    cubeFormula(clauses, weightLit, isProjectedVar, split, cube, f);
-    DirectCount<T> direct(f.clauses, f.weights, opts, f.projected);
+T countDirectly(vec<vec<Lit> >& clauses, vec<double>& weightLit, OptionManager& opts,
+                vec<bool>& isProjectedVar, CountStatistics& st, bool& unsat, bool& stopped) {
+    DirectCount<T> direct(clauses, weightLit, opts, isProjectedVar);
     unsat = !direct.satisfiable;
-    ExactCount count;
+    T count;
     try {
-        count = toExact(direct.count());
+        count = direct.count();
     } catch (const CountInterrupted&) {
         stopped = true;
     }
@@ -141,43 +139,50 @@ ExactCount countCubeDirectly(const vec<vec<Lit> >& clauses, const vec<double>& w
     return count;
 }
 
-// The count of one cube, by quiet counters of its own (optList must be
-// quiet), in the way the one-process count goes (-hidden): the projected
-// counter, the model counter alone, or the first until its call budget is
-// spent and then the second. stopped: a stop was asked for before the cube
-// was counted.
+// The count of one cube: its formula counted in one piece.
 template <class T>
 ExactCount countCube(const vec<vec<Lit> >& clauses, const vec<double>& weightLit, const OptionManager& optList,
                      const vec<bool>& isProjectedVar, const CubeSplit& split, long cube, CountStatistics& st,
                      bool& unsat, bool& stopped) {
-    OptionManager opts = optList;
-    st = CountStatistics();
-    stopped = false;
-    if (opts.hiddenSearch == OptionManager::kHiddenDirect)
-        return countCubeDirectly<T>(clauses, weightLit, opts, isProjectedVar, split, cube, st, unsat, stopped);
     FormulaCopy f;
     cubeFormula(clauses, weightLit, isProjectedVar, split, cube, f);
-    bool budgetSpent = false;
-    ExactCount count;
-    {
-        ProjectedModelCounter<T> counter(f.clauses, f.weights, opts, f.projected);
-        if (opts.hiddenSearch == OptionManager::kHiddenAuto) counter.callBudget = opts.hiddenAutoCalls;
-        unsat = counter.isUNSAT;
-        try {
-            count = toExact(counter.computeNbModel());
-        } catch (const CountInterrupted&) {
-            stopped = true;
-        } catch (const ProjectedBudgetSpent&) {
-            budgetSpent = true;
-        }
-        st = counter.statistics();
-    }
-    if (budgetSpent)
-        count = countCubeDirectly<T>(clauses, weightLit, opts, isProjectedVar, split, cube, st, unsat, stopped);
-    return count;
+    bool restarted = false;
+    return toExact(countInOnePiece<T>(f.clauses, f.weights, optList, f.projected, st, unsat, stopped, restarted));
 }
 
 }  // namespace
+
+template <class T>
+T countInOnePiece(vec<vec<Lit> >& clauses, vec<double>& weightLit, const OptionManager& optList,
+                  vec<bool>& isProjectedVar, CountStatistics& st, bool& unsat, bool& stopped, bool& restarted) {
+    OptionManager opts = optList;
+    st = CountStatistics();
+    stopped = restarted = false;
+    if (opts.hiddenSearch == OptionManager::kHiddenDirect)
+        return countDirectly<T>(clauses, weightLit, opts, isProjectedVar, st, unsat, stopped);
+    // The projected counter adds its selectors to the weights: the direct
+    // count that may follow starts from copies.
+    bool mayRestart = opts.hiddenSearch == OptionManager::kHiddenAuto;
+    FormulaCopy input;
+    if (mayRestart) input.assign(clauses, weightLit, isProjectedVar);
+    T count;
+    {
+        ProjectedModelCounter<T> counter(clauses, weightLit, opts, isProjectedVar);
+        if (mayRestart) counter.callBudget = opts.hiddenAutoCalls;
+        unsat = counter.isUNSAT;
+        try {
+            count = counter.computeNbModel();
+        } catch (const CountInterrupted&) {
+            stopped = true;
+        } catch (const ProjectedBudgetSpent&) {
+            restarted = true;
+        }
+        st = counter.statistics();
+    }
+    if (restarted)
+        count = countDirectly<T>(input.clauses, input.weights, opts, input.projected, st, unsat, stopped);
+    return count;
+}
 
 // -hidden=AUTO on the whole formula: the projected counter until its call
 // budget. True, with the count, when it finished within the budget; false
@@ -473,6 +478,10 @@ int serveCubes(const vec<vec<Lit> >& clauses, const vec<double>& weightLit, cons
     return EXIT_OK;
 }
 
+template IntegerCount countInOnePiece<IntegerCount>(vec<vec<Lit> >&, vec<double>&, const OptionManager&,
+                                                    vec<bool>&, CountStatistics&, bool&, bool&, bool&);
+template FloatCount countInOnePiece<FloatCount>(vec<vec<Lit> >&, vec<double>&, const OptionManager&, vec<bool>&,
+                                                CountStatistics&, bool&, bool&, bool&);
 template int serveCubes<IntegerCount>(const vec<vec<Lit> >&, const vec<double>&, const OptionManager&,
                                       const vec<bool>&, const vec<double>*, const ParallelOptions&,
                                       const std::string&);

@@ -52,6 +52,16 @@ struct CubeOutcome {
     std::vector<double> cubeSeconds;  // per cube (from the checkpoint for the cubes read there)
 };
 
+// The formula counted in one piece by quiet counters of its own (optList
+// must be quiet; the counters change the formula), in the way -hidden
+// names: the projected counter, the model counter alone, or the first
+// until its call budget and then again by the second (restarted). st: the
+// count's statistics; unsat: the formula has no model; stopped: a stop was
+// asked for before the count was done (no count).
+template <class T>
+T countInOnePiece(vec<vec<Lit> >& clauses, vec<double>& weightLit, const OptionManager& optList,
+                  vec<bool>& isProjectedVar, CountStatistics& st, bool& unsat, bool& stopped, bool& restarted);
+
 // The cube counts of the formula, counted quietly on parallel.threads
 // threads and summed exactly; optList.progress, when given, gets the
 // cubes' progress lines. A checkpoint file that cannot be used ends the
