@@ -34,10 +34,6 @@ void ProgressMeter::report(const ProgressFigures& f) {
     next = now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(interval);
 }
 
-}  // namespace pmc
-
-namespace pmc {
-
 void ProgressMeter::reportCubes(long done, long open, long total) {
     auto now = std::chrono::steady_clock::now();
     double elapsed = std::chrono::duration<double>(now - start).count();
