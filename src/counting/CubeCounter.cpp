@@ -224,30 +224,62 @@ int cubeMethod(const vec<vec<Lit> >& clauses, const vec<double>& weightLit, cons
     return complete ? OptionManager::kHiddenSelectors : OptionManager::kHiddenDirect;
 }
 
+// The start of a count through cubes, the same for the threads
+// (countCubes) and for a cube worker of pmcount-mpi (serveCubes).
+struct CubeStart {
+    int probe = 0;         // as CubeOutcome::probe
+    bool stopped = false;  // a stop came during the probe
+    ExactCount whole;      // the probe's count, when probe is 1
+    CountStatistics probeStatistics;
+    int depth = 0;  // asked for (a resumed checkpoint sets its own)
+    std::unique_ptr<Checkpoint> checkpoint;
+    CubeSplit split;
+    OptionManager quiet;  // of the cubes' counters
+    explicit CubeStart(const OptionManager& optList) : quiet(optList) {}
+};
+
+// -hidden=AUTO's probe on the whole formula (cubeMethod), then, unless it
+// stopped or counted the whole formula (false: no cube to count), the
+// checkpoint, the split and the quiet options of the cubes' counters.
+template <class T>
+bool startCubes(const vec<vec<Lit> >& clauses, const vec<double>& weightLit, const OptionManager& optList,
+                const vec<bool>& isProjectedVar, const vec<double>* unusedWeights, const ParallelOptions& parallel,
+                const std::string& optionsText, CubeStart& s) {
+    s.depth = parallel.cubeDepth > 0 ? parallel.cubeDepth : automaticCubeDepth(parallel.threads);
+    int method = cubeMethod<T>(clauses, weightLit, optList, isProjectedVar, s.probe, s.whole, s.probeStatistics,
+                               s.stopped);
+    if (s.stopped || s.probe == 1) return false;
+    s.checkpoint = openCheckpoint(clauses, weightLit, isProjectedVar, unusedWeights, parallel, optionsText, s.depth);
+    s.split = chooseCubeSplit(clauses, isProjectedVar, s.depth);
+    s.quiet.report = false;
+    s.quiet.progress = nullptr;
+    s.quiet.hiddenSearch = method;
+    return true;
+}
+
 template <class T>
 CubeOutcome countCubes(const vec<vec<Lit> >& clauses, const vec<double>& weightLit, const OptionManager& optList,
                        const vec<bool>& isProjectedVar, const vec<double>* unusedWeights,
                        const ParallelOptions& parallel, const std::string& optionsText) {
     int threads = parallel.threads < 1 ? 1 : parallel.threads;
-    int depth = parallel.cubeDepth > 0 ? parallel.cubeDepth : automaticCubeDepth(threads);
     CubeOutcome out;
-    ExactCount whole;
-    bool probeStopped = false;
-    int method = cubeMethod<T>(clauses, weightLit, optList, isProjectedVar, out.probe, whole, out.statistics,
-                               probeStopped);
-    if (probeStopped) return out;
+    CubeStart start(optList);
+    bool toCount = startCubes<T>(clauses, weightLit, optList, isProjectedVar, unusedWeights, parallel, optionsText,
+                                 start);
+    out.probe = start.probe;
+    out.statistics = start.probeStatistics;
+    if (start.stopped) return out;
     // A formula the projected counter counted within its budget is not
     // split: that count is the count, the one-process count itself.
-    if (out.probe == 1) {
+    if (!toCount) {
         out.complete = true;
-        out.sum = whole;
+        out.sum = start.whole;
         out.cubes = 1;
         out.cubeSeconds.push_back(0);
         return out;
     }
-    std::unique_ptr<Checkpoint> checkpoint =
-        openCheckpoint(clauses, weightLit, isProjectedVar, unusedWeights, parallel, optionsText, depth);
-    CubeSplit split = chooseCubeSplit(clauses, isProjectedVar, depth);
+    std::unique_ptr<Checkpoint>& checkpoint = start.checkpoint;
+    const CubeSplit& split = start.split;
     const long cubes = split.cubes();
 
     std::vector<CubeResult> results(cubes);
@@ -280,14 +312,11 @@ CubeOutcome countCubes(const vec<vec<Lit> >& clauses, const vec<double>& weightL
     out.busySeconds.assign(workers, 0.0);
     out.cubesCounted.assign(workers, 0);
 
-    OptionManager quiet = optList;
-    quiet.report = false;
-    quiet.progress = nullptr;
     // The workers' counters run at once: each gets its share of the caches'
     // budget.
+    OptionManager& quiet = start.quiet;
     if (workers > 1 && quiet.cacheBudgetBytes > (unsigned long long)workers)
         quiet.cacheBudgetBytes /= (unsigned long long)workers;
-    quiet.hiddenSearch = method;
 
     auto work = [&](int w) {
         for (;;) {
@@ -299,7 +328,7 @@ CubeOutcome countCubes(const vec<vec<Lit> >& clauses, const vec<double>& weightL
                 std::lock_guard<std::mutex> g(lock);
                 open++;
             }
-            auto start = std::chrono::steady_clock::now();
+            auto started = std::chrono::steady_clock::now();
             CountStatistics st;
             bool stopped = false, unsat = false;
             ExactCount count;
@@ -313,7 +342,7 @@ CubeOutcome countCubes(const vec<vec<Lit> >& clauses, const vec<double>& weightL
                 finished.notify_all();
                 return;
             }
-            double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             std::lock_guard<std::mutex> g(lock);
             open--;
             out.statistics += st;
@@ -423,30 +452,23 @@ template <class T>
 int serveCubes(const vec<vec<Lit> >& clauses, const vec<double>& weightLit, const OptionManager& optList,
                const vec<bool>& isProjectedVar, const vec<double>* unusedWeights, const ParallelOptions& parallel,
                const std::string& optionsText) {
-    int depth = parallel.cubeDepth > 0 ? parallel.cubeDepth : automaticCubeDepth(parallel.threads);
-    int probe = 0;
-    ExactCount whole;
-    CountStatistics probeStats;
-    bool probeStopped = false;
-    int method = cubeMethod<T>(clauses, weightLit, optList, isProjectedVar, probe, whole, probeStats, probeStopped);
-    if (probeStopped) return EXIT_INTERRUPTED;
+    CubeStart start(optList);
+    bool toCount = startCubes<T>(clauses, weightLit, optList, isProjectedVar, unusedWeights, parallel, optionsText,
+                                 start);
+    if (start.stopped) return EXIT_INTERRUPTED;
     // Counted within the budget: no cubes to count (the last run of
     // pmcount-mpi counts it the same way).
-    if (probe == 1) {
-        std::printf("c cube-worker depth=%d cubes=0\n", depth);
+    if (!toCount) {
+        std::printf("c cube-worker depth=%d cubes=0\n", start.depth);
         std::fflush(stdout);
         return EXIT_OK;
     }
-    std::unique_ptr<Checkpoint> checkpoint =
-        openCheckpoint(clauses, weightLit, isProjectedVar, unusedWeights, parallel, optionsText, depth);
-    CubeSplit split = chooseCubeSplit(clauses, isProjectedVar, depth);
-    OptionManager quiet = optList;
-    quiet.report = false;
-    quiet.progress = nullptr;
-    quiet.hiddenSearch = method;
+    std::unique_ptr<Checkpoint>& checkpoint = start.checkpoint;
+    const CubeSplit& split = start.split;
+    const OptionManager& quiet = start.quiet;
     if (checkpoint)
         for (const FinishedCube& fc : checkpoint->finished()) std::printf("done %ld\n", fc.index);
-    std::printf("c cube-worker depth=%d cubes=%ld\n", depth, split.cubes());
+    std::printf("c cube-worker depth=%d cubes=%ld\n", start.depth, split.cubes());
     std::fflush(stdout);
     char line[1 << 16];
     while (std::fgets(line, sizeof line, stdin) != nullptr) {
@@ -454,12 +476,12 @@ int serveCubes(const vec<vec<Lit> >& clauses, const vec<double>& weightLit, cons
         double seconds;
         int at = 0;
         if (std::sscanf(line, "count %ld", &cube) == 1 && cube >= 0 && cube < split.cubes()) {
-            auto start = std::chrono::steady_clock::now();
+            auto started = std::chrono::steady_clock::now();
             CountStatistics st;
             bool unsat, stopped;
             ExactCount count = countCube<T>(clauses, weightLit, quiet, isProjectedVar, split, cube, st, unsat, stopped);
             if (stopped) return EXIT_INTERRUPTED;
-            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             std::printf("cube %ld %.3f %s\n", cube, seconds, count.str().c_str());
             std::fflush(stdout);
         } else if (checkpoint && std::sscanf(line, "record %ld %lf %n", &cube, &seconds, &at) == 2 && at > 0) {
