@@ -72,8 +72,19 @@ PMCOUNT_C_API pmcount_options* pmcount_options_new(void);
 PMCOUNT_C_API void pmcount_options_free(pmcount_options* options);
 PMCOUNT_C_API int pmcount_options_set_int(pmcount_options* options, const char* name, int value);
 PMCOUNT_C_API int pmcount_options_set_text(pmcount_options* options, const char* name, const char* value);
-/* A flag the caller owns: once *flag is non-zero (set by any thread or a
- * signal handler) the count stops with PMCOUNT_ERROR_INTERRUPTED. */
+/* A stop the caller owns: pmcount_stop_request, from any thread or from a
+ * signal handler (it sets a lock-free atomic), stops the counts given it at
+ * their next safe point with PMCOUNT_ERROR_INTERRUPTED. */
+typedef struct pmcount_stop pmcount_stop;
+PMCOUNT_C_API pmcount_stop* pmcount_stop_new(void);
+PMCOUNT_C_API void pmcount_stop_free(pmcount_stop* stop);
+PMCOUNT_C_API void pmcount_stop_request(pmcount_stop* stop);
+PMCOUNT_C_API void pmcount_stop_clear(pmcount_stop* stop);
+PMCOUNT_C_API int pmcount_options_set_stop(pmcount_options* options, const pmcount_stop* stop);
+/* A flag of the caller's: once *flag is non-zero the count stops with
+ * PMCOUNT_ERROR_INTERRUPTED. For a flag that the caller's own signal handler
+ * sets; from another thread use pmcount_stop, since a sig_atomic_t is no
+ * atomic between threads. */
 PMCOUNT_C_API int pmcount_options_set_stop_flag(pmcount_options* options, const volatile sig_atomic_t* flag);
 PMCOUNT_C_API const char* pmcount_options_message(const pmcount_options* options);
 

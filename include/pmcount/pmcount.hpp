@@ -17,7 +17,7 @@
 // the line it prints.
 #include <gmpxx.h>
 
-#include <csignal>
+#include <atomic>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,19 +57,19 @@ private:
 };
 
 // A flag the caller owns and sets, from any thread or from a signal
-// handler, to stop the counts that were given it at their next safe point
-// (they throw Error with ErrorCode::Interrupted). It may be reused after
-// clear().
+// handler (it is a lock-free atomic), to stop the counts that were given it
+// at their next safe point (they throw Error with ErrorCode::Interrupted).
+// It may be reused after clear().
 class StopFlag {
 public:
-    void request() { flag_ = 1; }
-    void clear() { flag_ = 0; }
-    bool requested() const { return flag_ != 0; }
+    void request() { flag_.store(1); }
+    void clear() { flag_.store(0); }
+    bool requested() const { return flag_.load() != 0; }
     // What the counters poll.
-    const volatile std::sig_atomic_t* address() const { return &flag_; }
+    const std::atomic<int>* address() const { return &flag_; }
 
 private:
-    volatile std::sig_atomic_t flag_ = 0;
+    std::atomic<int> flag_{0};
 };
 
 // A CNF formula over variables 1..variables, with literals as signed

@@ -13,6 +13,10 @@ struct pmcount_problem {
     std::string message;
 };
 
+struct pmcount_stop {
+    pmcount::StopFlag flag;
+};
+
 struct pmcount_options {
     pmcount::Options options;
     const volatile sig_atomic_t* stop = nullptr;
@@ -126,6 +130,24 @@ int pmcount_options_set_text(pmcount_options* options, const char* name, const c
     else if (std::strcmp(name, "phase_heuristic") == 0) options->options.phaseHeuristic = value;
     else if (std::strcmp(name, "hidden_search") == 0) options->options.hiddenSearch = value;
     else return argumentError(options->message, std::string("ERROR! unknown option \"") + name + "\".");
+    return PMCOUNT_OK;
+}
+
+pmcount_stop* pmcount_stop_new(void) { return new (std::nothrow) pmcount_stop(); }
+
+void pmcount_stop_free(pmcount_stop* stop) { delete stop; }
+
+void pmcount_stop_request(pmcount_stop* stop) {
+    if (stop != nullptr) stop->flag.request();
+}
+
+void pmcount_stop_clear(pmcount_stop* stop) {
+    if (stop != nullptr) stop->flag.clear();
+}
+
+int pmcount_options_set_stop(pmcount_options* options, const pmcount_stop* stop) {
+    if (options == nullptr) return PMCOUNT_ERROR_ARGUMENT;
+    options->options.stop = stop != nullptr ? &stop->flag : nullptr;
     return PMCOUNT_OK;
 }
 

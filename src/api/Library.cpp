@@ -92,15 +92,17 @@ struct RejectionScope {
     ~RejectionScope() { pmc::setRejectionHandler(previous); }
 };
 
-// The flag the counters poll, set when the caller's flag is or when the time
-// limit passes, by a watcher thread that lives as long as the count. Without
-// a caller's flag and a time limit there is no watcher and the flag stays 0.
+// The flag the counters poll, set when one of the caller's flags is or when
+// the time limit passes, by a watcher thread that lives as long as the
+// count. Without a caller's flag and a time limit there is no watcher and
+// the flag stays 0.
 class StopWatch {
 public:
-    StopWatch(const volatile std::sig_atomic_t* caller, int seconds) : caller_(caller), seconds_(seconds) {
-        if (caller_ == nullptr && seconds_ <= 0) return;
-        if (caller_ != nullptr && *caller_ != 0) {
-            flag_ = 1;
+    StopWatch(const std::atomic<int>* caller, const volatile std::sig_atomic_t* callerSignal, int seconds)
+        : caller_(caller), callerSignal_(callerSignal), seconds_(seconds) {
+        if (caller_ == nullptr && callerSignal_ == nullptr && seconds_ <= 0) return;
+        if (callerAsked()) {
+            flag_.store(1);
             return;
         }
         watcher_ = std::thread([this] { watch(); });
@@ -114,33 +116,38 @@ public:
         wake_.notify_all();
         watcher_.join();
     }
-    const volatile std::sig_atomic_t* flag() const { return &flag_; }
+    const pmc::StopSignal* flag() const { return &flag_; }
     bool timedOut() const { return timedOut_; }
 
 private:
+    bool callerAsked() const {
+        return (caller_ != nullptr && caller_->load() != 0) || (callerSignal_ != nullptr && *callerSignal_ != 0);
+    }
+
     void watch() {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds_ > 0 ? seconds_ : 0);
         std::unique_lock<std::mutex> g(lock_);
         while (!done_) {
-            // The caller's flag may be set by a signal handler, which cannot
-            // notify: it is polled.
+            // The caller's flags may be set by a signal handler, which cannot
+            // notify: they are polled.
             wake_.wait_for(g, std::chrono::milliseconds(10));
             if (done_) return;
-            if (caller_ != nullptr && *caller_ != 0) {
-                flag_ = 1;
+            if (callerAsked()) {
+                flag_.store(1);
                 return;
             }
             if (seconds_ > 0 && std::chrono::steady_clock::now() >= deadline) {
                 timedOut_ = true;
-                flag_ = 1;
+                flag_.store(1);
                 return;
             }
         }
     }
 
-    const volatile std::sig_atomic_t* caller_;
+    const std::atomic<int>* caller_;
+    const volatile std::sig_atomic_t* callerSignal_;
     int seconds_;
-    volatile std::sig_atomic_t flag_ = 0;
+    pmc::StopSignal flag_{0};
     std::atomic<bool> timedOut_{false};
     std::mutex lock_;
     std::condition_variable wake_;
@@ -166,7 +173,7 @@ void addCountStatistics(Result& r, const pmc::CountStatistics& st) {
     add(r, "positive_hits", (double)st.positiveHits);
 }
 
-Result countProblem(const Problem& problem, const Options& o, const volatile std::sig_atomic_t* stop) {
+Result countProblem(const Problem& problem, const Options& o, const volatile std::sig_atomic_t* stopSignal) {
     using namespace pmc;
     checkOptions(o);
     auto start = std::chrono::steady_clock::now();
@@ -209,7 +216,7 @@ Result countProblem(const Problem& problem, const Options& o, const volatile std
 
     Result result;
     result.type = problemType(problem.projected(), problem.weighted());
-    StopWatch watch(stop, o.timeLimitSeconds);
+    StopWatch watch(o.stop != nullptr ? o.stop->address() : nullptr, stopSignal, o.timeLimitSeconds);
     RejectionScope rejection;
 
     OptionManager optList(o.cache, true, o.reversePolarity, true, true, o.variableHeuristic.c_str(),
@@ -313,14 +320,14 @@ void Problem::setWeight(int literal, const mpq_class& weight) {
 }
 
 Result count(const Problem& problem, const Options& options) {
-    return countWithStop(problem, options, options.stop != nullptr ? options.stop->address() : nullptr);
+    return countWithStop(problem, options, nullptr);
 }
 
-Result countWithStop(const Problem& problem, const Options& options, const volatile std::sig_atomic_t* stop) {
+Result countWithStop(const Problem& problem, const Options& options, const volatile std::sig_atomic_t* stopSignal) {
     // Memory exhausted anywhere in the count unwinds to here; so does an
     // input that the counters' readers reject.
     try {
-        return countProblem(problem, options, stop);
+        return countProblem(problem, options, stopSignal);
     } catch (const Rejected& r) {
         fail(ErrorCode(r.status), format("ERROR! input rejected (status %ld).", r.status));
     } catch (const pmc::OutOfMemoryException&) {

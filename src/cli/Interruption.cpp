@@ -3,6 +3,7 @@
 #include <sys/time.h>
 #include <time.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -13,7 +14,7 @@ namespace {
 
 // The one piece of process state here: a signal handler can reach nothing
 // else. The counters only read it, through OptionManager::stopRequested.
-volatile std::sig_atomic_t stopSignal = 0;
+StopSignal stopSignal{0};
 // When the first stop signal came, in milliseconds of the monotonic clock.
 // Only the handler touches it, and the handler blocks every stop signal
 // while it runs, so it never interrupts itself.
@@ -30,8 +31,8 @@ long monotonicMs() {
 // second of the first: `timeout` and job schedulers send SIGTERM to the
 // process and then to its whole group, so one stop arrives twice at once.
 void onStop(int sig) {
-    if (stopSignal == 0) {
-        stopSignal = sig;
+    if (stopSignal.load() == 0) {
+        stopSignal.store(sig);
         firstStopMs = monotonicMs();
         return;
     }
@@ -43,7 +44,7 @@ void onStop(int sig) {
 
 }  // namespace
 
-const volatile std::sig_atomic_t* installStopHandlers(int timeoutSeconds) {
+const StopSignal* installStopHandlers(int timeoutSeconds) {
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
     sa.sa_handler = onStop;

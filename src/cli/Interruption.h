@@ -6,7 +6,7 @@
 // the reason, and ends with its own status, without a count. A second
 // SIGINT, SIGTERM or SIGHUP, a second or more after the first, ends the
 // process at once.
-#include <csignal>
+#include "core/StopSignal.h"
 
 namespace pmc {
 
@@ -16,7 +16,7 @@ const long kRepeatedStopMs = 1000;
 // Installs the handlers and, when timeoutSeconds > 0, a timer of that many
 // wall-clock seconds. Returns the flag: 0 while the run may go on, else the
 // number of the signal that stopped it (SIGALRM for the time limit).
-const volatile std::sig_atomic_t* installStopHandlers(int timeoutSeconds);
+const StopSignal* installStopHandlers(int timeoutSeconds);
 
 // Prints the comment line that says why the run stopped, on standard output.
 void printStopReason(int signal, int timeoutSeconds);

@@ -1,7 +1,7 @@
 #pragma once
 // The user's counting choices, filled once from the command line and passed
 // by reference to the counters.
-#include <csignal>
+#include "core/StopSignal.h"
 
 #include "sat/SolverOptions.h"
 
@@ -44,9 +44,9 @@ struct OptionManager {
     static const int kDefaultHiddenAutoCalls = 10000;
     // When given, a non-zero value asks the count to stop at its next safe
     // point (a time limit or a signal): the counters then throw
-    // CountInterrupted. Written by a signal handler, hence its type.
-    const volatile std::sig_atomic_t* stopRequested = nullptr;
-    bool stopped() const { return stopRequested != nullptr && *stopRequested != 0; }
+    // CountInterrupted. Written by a signal handler or another thread.
+    const StopSignal* stopRequested = nullptr;
+    bool stopped() const { return stopAsked(stopRequested); }
     // When given, the counters report their progress through it.
     ProgressMeter* progress = nullptr;
     // The most memory, in bytes, both component caches together may hold

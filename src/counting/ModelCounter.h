@@ -69,7 +69,7 @@ private:
     unsigned countPrecision = 0;  // float precision litCount and varCount were made with
     T unitFreeFactor;             // scratch of mulWeightUnitFree, made under countPrecision
     bool optPhaseModel = false;  // try the saved phases as a model before each search
-    const volatile std::sig_atomic_t* stopRequested = nullptr;  // see OptionManager
+    const StopSignal* stopRequested = nullptr;  // see OptionManager
     ProgressMeter* progress = nullptr;                          // see OptionManager
     // Reports for the whole count when the model counter serves a projected
     // counter; otherwise it reports its own figures.
@@ -208,7 +208,7 @@ public:
     // fixed and the variables it left free are left in frames.at(depth).units and
     // frames.at(depth).freeVar for the caller to weigh.
     T computeNbModel_(int depth, vec<int>& setOfVar, vec<int>& priorityVar) {
-        if (stopRequested != nullptr && *stopRequested != 0) throw CountInterrupted();
+        if (stopAsked(stopRequested)) throw CountInterrupted();
         if (progress != nullptr && progress->due()) reportProgress();
         nbCallCall++;
         Frame& f = frames.at(depth);

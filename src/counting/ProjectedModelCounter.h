@@ -53,7 +53,7 @@ public:
     bool optCached;
     bool report = true;  // see OptionManager
     int callBudget = 0;  // when not 0, the count gives up (ProjectedBudgetSpent) at this many recursive calls
-    const volatile std::sig_atomic_t* stopRequested = nullptr;  // see OptionManager
+    const StopSignal* stopRequested = nullptr;  // see OptionManager
     ProgressMeter* progress = nullptr;                          // see OptionManager
     PMC_STATS(SearchStats stats;)
 
@@ -290,7 +290,7 @@ public:
     }
 
     T computeNbModel_acc(vec<Lit>& assums, vec<int>& setOfVar, int depth = 0) {
-        if (stopRequested != nullptr && *stopRequested != 0) throw CountInterrupted();
+        if (stopAsked(stopRequested)) throw CountInterrupted();
         if (progress != nullptr && progress->due()) reportProgress();
         if (nbRecCall == callBudget && callBudget != 0) throw ProjectedBudgetSpent();
         nbRecCall++;

@@ -2,7 +2,7 @@
 // A cut-set heuristic: given a component, proposes variables whose assignment
 // is likely to split it into two independent halves of similar size. The
 // model counter decides them first.
-#include <csignal>
+#include "core/StopSignal.h"
 
 #include "mtl/Vec.h"
 
@@ -18,8 +18,8 @@ protected:
     // When given, a non-zero value (a time limit or a signal) makes a call
     // give up its long steps and return an empty cut set: the count is
     // about to stop, and any cut set would serve it as well.
-    const volatile std::sig_atomic_t* stopRequested = nullptr;
-    bool stopped() const { return stopRequested != nullptr && *stopRequested != 0; }
+    const StopSignal* stopRequested = nullptr;
+    bool stopped() const { return stopAsked(stopRequested); }
 
 public:
     Partitioner() : levelPartSave(0), reduceFormula(false), equivSimp(false) {}
@@ -31,7 +31,7 @@ public:
 
     void setReduceFormula(bool b) { reduceFormula = b; }
     void setEquivSimp(bool b) { equivSimp = b; }
-    void setStopFlag(const volatile std::sig_atomic_t* flag) { stopRequested = flag; }
+    void setStopFlag(const StopSignal* flag) { stopRequested = flag; }
     void incLevelPartSave() { levelPartSave++; }
     void decLevelPartSave() { levelPartSave--; }
 };

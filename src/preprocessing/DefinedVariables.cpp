@@ -124,7 +124,7 @@ DefinabilityResult removeDefinedVariables(const vec<vec<Lit> >& clauses, int nbV
     LocalDefinition local(clauses, nbVar);
     std::vector<Var> rest;  // candidates left to the SAT tests
     for (Var x : candidates) {
-        if (limits.stop != nullptr && *limits.stop != 0) {
+        if (stopAsked(limits.stop)) {
             result.timedOut = true;
             break;
         }
@@ -198,7 +198,7 @@ DefinabilityResult removeDefinedVariables(const vec<vec<Lit> >& clauses, int nbV
 
     for (size_t i = 0; i < candidates.size(); i++) {
         Var x = candidates[i];
-        if (cpuTime() - start > limits.seconds || (limits.stop != nullptr && *limits.stop != 0)) {
+        if (cpuTime() - start > limits.seconds || stopAsked(limits.stop)) {
             result.timedOut = true;
             break;
         }

@@ -3,7 +3,7 @@
 // every assignment of the others leaves such a variable one value in every
 // model, it adds nothing to an unweighted projected count: it can leave the
 // projection set, and be forgotten like any other non-projected variable.
-#include <csignal>
+#include "core/StopSignal.h"
 
 #include "mtl/Vec.h"
 #include "sat/SolverOptions.h"
@@ -18,7 +18,7 @@ struct DefinabilityLimits {
     // defined by their own clauses (gates); 0 runs them always.
     double minGateShare = 0.2;
     // A non-zero value stops the testing too (a time limit or a signal).
-    const volatile std::sig_atomic_t* stop = nullptr;
+    const StopSignal* stop = nullptr;
     SolverOptions solver;  // of the SAT solver of the tests
 };
 

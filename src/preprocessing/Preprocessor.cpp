@@ -113,7 +113,7 @@ struct ClauseCollector : CaDiCaL::ClauseIterator {
 // when a variable was unfrozen.
 bool forgetDefinedVariables(CaDiCaL::Solver& solver, int nbVar, const vec<double>& weightLit,
                             vec<bool>& isProjectedVar, PreprocessResult& res,
-                            const volatile std::sig_atomic_t* stop, const SolverOptions& solverOptions) {
+                            const StopSignal* stop, const SolverOptions& solverOptions) {
     ClauseCollector reduced;
     solver.traverse_clauses(reduced);
     vec<vec<Lit> > formula;
@@ -176,13 +176,13 @@ void keepUnprojected(const std::vector<std::vector<int> >& clauses, const vec<bo
 
 // Lets the engine's rounds end early once a stop is asked for.
 struct StopTerminator : CaDiCaL::Terminator {
-    const volatile std::sig_atomic_t* stop;
-    explicit StopTerminator(const volatile std::sig_atomic_t* s) : stop(s) {}
-    bool terminate() override { return stop != nullptr && *stop != 0; }
+    const StopSignal* stop;
+    explicit StopTerminator(const StopSignal* s) : stop(s) {}
+    bool terminate() override { return stopAsked(stop); }
 };
 
 PreprocessResult preprocess(vec<vec<Lit> >& clauses, vec<double>& weightLit, vec<bool>& isProjectedVar,
-                            const volatile std::sig_atomic_t* stop, const SolverOptions& solverOptions) {
+                            const StopSignal* stop, const SolverOptions& solverOptions) {
     auto start = std::chrono::steady_clock::now();
     PreprocessResult res;
     const int nbVar = isProjectedVar.size();
@@ -217,7 +217,7 @@ PreprocessResult preprocess(vec<vec<Lit> >& clauses, vec<double>& weightLit, vec
         if (solved != 20 && forgetDefinedVariables(solver, nbVar, weightLit, isProjectedVar, res, stop, solverOptions))
             solved = solver.simplify(simplifyRounds);
         solver.disconnect_terminator();
-        if (stop != nullptr && *stop != 0) {
+        if (stopAsked(stop)) {
             res.interrupted = true;
             res.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             return res;

@@ -4,7 +4,7 @@
 // strengthening, vivification and bounded variable elimination of the
 // non-projected variables, merging of equivalent projected variables, then a
 // compact renumbering of what is left.
-#include <csignal>
+#include "core/StopSignal.h"
 
 #include "mtl/Vec.h"
 #include "preprocessing/DefinedVariables.h"
@@ -39,7 +39,7 @@ struct PreprocessResult {
 // interrupted set; the formula is then left equivalent but not to be used.
 // solverOptions: those of the SAT solver of the definability tests.
 PreprocessResult preprocess(vec<vec<Lit> >& clauses, vec<double>& weightLit, vec<bool>& isProjectedVar,
-                            const volatile std::sig_atomic_t* stop = nullptr,
+                            const StopSignal* stop = nullptr,
                             const SolverOptions& solverOptions = SolverOptions());
 
 // An option of the SAT library that preprocessing relies on, with its value.

@@ -79,6 +79,21 @@ TEST(CApi, ErrorsAreCodesAndMessages) {
     EXPECT_STREQ(pmcount_result_count(r), "8");  // 3 + 1 for variable 1, 1 + 1 for variable 2
     pmcount_result_free(r);
 
+    // The same with a stop handle, the form for other threads.
+    pmcount_stop* handle = pmcount_stop_new();
+    EXPECT_EQ(pmcount_options_set_stop_flag(o, nullptr), PMCOUNT_OK);
+    EXPECT_EQ(pmcount_options_set_stop(o, handle), PMCOUNT_OK);
+    pmcount_stop_request(handle);
+    r = pmcount_count(p, o);
+    EXPECT_EQ(pmcount_result_error(r), PMCOUNT_ERROR_INTERRUPTED);
+    pmcount_result_free(r);
+    pmcount_stop_clear(handle);
+    r = pmcount_count(p, o);
+    EXPECT_STREQ(pmcount_result_count(r), "8");
+    pmcount_result_free(r);
+    EXPECT_EQ(pmcount_options_set_stop(o, nullptr), PMCOUNT_OK);
+    pmcount_stop_free(handle);
+
     r = pmcount_count(nullptr, nullptr);
     EXPECT_EQ(pmcount_result_error(r), PMCOUNT_ERROR_ARGUMENT);
     pmcount_result_free(r);

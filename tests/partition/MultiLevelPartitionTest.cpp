@@ -373,11 +373,11 @@ TEST(MultiLevelPartition, LeavesEverythingAsItFoundIt) {
         std::vector<int> component = range(0, 19);
         // The third round is asked to stop: it gives an empty cut set, and
         // the fourth finds the cut of the first again.
-        volatile std::sig_atomic_t stop = 0;
+        pmc::StopSignal stop{0};
         t.pv.setStopFlag(&stop);
         std::vector<int> first;
         for (int round = 0; round < 4; round++) {
-            stop = round == 2;
+            stop.store(round == 2);
             std::vector<int> cut = t.cut(component);
             if (round == 0) first = cut;
             EXPECT_EQ(cut.empty(), round == 2) << "rpg " << rpg << " round " << round;
