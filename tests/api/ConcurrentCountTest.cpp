@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <random>
 #include <string>
 #include <thread>
@@ -63,6 +64,40 @@ TEST(ConcurrentCounts, TwoThreadsGiveTheCountsOfOneAtATime) {
             threads.emplace_back([&, i] { together[i] = pmcount::count(problems[i], options[i]).count; });
         for (std::thread& t : threads) t.join();
         for (int i = 0; i < 2; i++) EXPECT_EQ(together[i], alone[i]) << "round " << round << ", formula " << i;
+    }
+}
+
+// A stop asked for by another thread while the count runs (a time limit of
+// the caller's own, a user's cancel button) ends it with Interrupted, in one
+// piece or on the count's own cube threads. The formula, without cache or
+// preprocessing, would take far longer than the test.
+TEST(ConcurrentCounts, AStopFromAnotherThreadEndsTheCount) {
+    std::mt19937 rng(5);
+    pmcount::Problem p(300);
+    for (int i = 0; i < 600; i++) {
+        std::vector<int> c;
+        for (int k = 0; k < 3; k++) c.push_back((1 + (int)(rng() % 300)) * (rng() % 2 ? 1 : -1));
+        p.addClause(c);
+    }
+    for (int threads : {1, 2}) {
+        pmcount::StopFlag stop;
+        pmcount::Options o;
+        o.preprocessing = false;
+        o.cache = false;
+        o.threads = threads;
+        o.stop = &stop;
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            stop.request();
+        });
+        pmcount::ErrorCode code = pmcount::ErrorCode::Usage;
+        try {
+            pmcount::count(p, o);
+        } catch (const pmcount::Error& e) {
+            code = e.code();
+        }
+        stopper.join();
+        EXPECT_EQ(code, pmcount::ErrorCode::Interrupted) << threads << " threads";
     }
 }
 
