@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -401,12 +402,13 @@ CubeOutcome countCubes(const vec<vec<Lit> >& clauses, const vec<double>& weightL
     return out;
 }
 
+// The report of a count through cubes, after the option block: the
+// statistics summed over the cubes, the cube-and-conquer block, and the
+// result lines when every cube is in. False when the count is incomplete.
 template <class T>
-bool cubeAndConquer(vec<vec<Lit> >& clauses, vec<double>& weightLit, OptionManager& optList,
-                    vec<bool>& isProjectedVar, const vec<double>* unusedWeights, const ParallelOptions& parallel,
-                    const std::string& optionsText) {
-    optList.printOptions();
-    CubeOutcome out = countCubes<T>(clauses, weightLit, optList, isProjectedVar, unusedWeights, parallel, optionsText);
+bool reportCubes(const CubeOutcome& out, const vec<vec<Lit> >& clauses, const OptionManager& optList,
+                 const vec<bool>& isProjectedVar, const vec<double>* unusedWeights,
+                 const ParallelOptions& parallel) {
     printStatisticsBlock(out.statistics);
     std::printf("c %s%sCube-and-conquer%s\n", colour(Colour::Bold), colour(Colour::Magenta), colour(Colour::Reset));
     std::printf("c Threads: %d\n", parallel.threads);
@@ -449,6 +451,15 @@ bool cubeAndConquer(vec<vec<Lit> >& clauses, vec<double>& weightLit, OptionManag
 }
 
 template <class T>
+bool cubeAndConquer(vec<vec<Lit> >& clauses, vec<double>& weightLit, OptionManager& optList,
+                    vec<bool>& isProjectedVar, const vec<double>* unusedWeights, const ParallelOptions& parallel,
+                    const std::string& optionsText) {
+    optList.printOptions();
+    CubeOutcome out = countCubes<T>(clauses, weightLit, optList, isProjectedVar, unusedWeights, parallel, optionsText);
+    return reportCubes<T>(out, clauses, optList, isProjectedVar, unusedWeights, parallel);
+}
+
+template <class T>
 int serveCubes(const vec<vec<Lit> >& clauses, const vec<double>& weightLit, const OptionManager& optList,
                const vec<bool>& isProjectedVar, const vec<double>* unusedWeights, const ParallelOptions& parallel,
                const std::string& optionsText) {
@@ -456,47 +467,160 @@ int serveCubes(const vec<vec<Lit> >& clauses, const vec<double>& weightLit, cons
     bool toCount = startCubes<T>(clauses, weightLit, optList, isProjectedVar, unusedWeights, parallel, optionsText,
                                  start);
     if (start.stopped) return EXIT_INTERRUPTED;
-    // Counted within the budget: no cubes to count (the last run of
-    // pmcount-mpi counts it the same way).
-    if (!toCount) {
-        std::printf("c cube-worker depth=%d cubes=0\n", start.depth);
-        std::fflush(stdout);
-        return EXIT_OK;
-    }
+    // What the finish request reports, as countCubes would have found it.
+    CubeOutcome out;
+    out.probe = start.probe;
+    out.statistics = start.probeStatistics;
+    std::vector<CubeResult> results;
     std::unique_ptr<Checkpoint>& checkpoint = start.checkpoint;
     const CubeSplit& split = start.split;
     const OptionManager& quiet = start.quiet;
-    if (checkpoint)
-        for (const FinishedCube& fc : checkpoint->finished()) std::printf("done %ld\n", fc.index);
-    std::printf("c cube-worker depth=%d cubes=%ld\n", start.depth, split.cubes());
+    if (!toCount) {
+        // Counted within the budget: no cubes to count, the probe's count
+        // is the count.
+        out.cubes = 1;
+        out.sum = start.whole;
+        std::printf("c cube-worker depth=%d cubes=0\n", start.depth);
+    } else {
+        out.depth = split.depth();
+        out.cubes = split.cubes();
+        results.resize(out.cubes);
+        if (checkpoint)
+            for (const FinishedCube& fc : checkpoint->finished()) {
+                std::printf("done %ld\n", fc.index);
+                results[fc.index].done = results[fc.index].fromCheckpoint = true;
+                results[fc.index].count = ExactCount(fc.count);
+                out.fromCheckpoint++;
+            }
+        std::printf("c cube-worker depth=%d cubes=%ld\n", start.depth, split.cubes());
+    }
     std::fflush(stdout);
-    char line[1 << 16];
-    while (std::fgets(line, sizeof line, stdin) != nullptr) {
-        long cube;
-        double seconds;
-        int at = 0;
-        if (std::sscanf(line, "count %ld", &cube) == 1 && cube >= 0 && cube < split.cubes()) {
+
+    // The cubes asked for are counted side by side, one thread each: as
+    // many threads as requests are open at once (the caller bounds them),
+    // each answering as soon as its cube is counted.
+    std::mutex lock;  // the queue, the counters below and standard output
+    std::condition_variable wake;
+    std::deque<long> queue;
+    int running = 0;
+    bool closing = false;
+    std::vector<std::thread> pool;
+    auto serve = [&]() {
+        std::unique_lock<std::mutex> g(lock);
+        for (;;) {
+            while (queue.empty() && !closing) wake.wait(g);
+            if (queue.empty()) return;
+            long cube = queue.front();
+            queue.pop_front();
+            running++;
+            g.unlock();
             auto started = std::chrono::steady_clock::now();
             CountStatistics st;
-            bool unsat, stopped;
-            ExactCount count = countCube<T>(clauses, weightLit, quiet, isProjectedVar, split, cube, st, unsat, stopped);
-            if (stopped) return EXIT_INTERRUPTED;
-            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            bool unsat = false, stopped = false, failed = false;
+            ExactCount count;
+            try {
+                count = countCube<T>(clauses, weightLit, quiet, isProjectedVar, split, cube, st, unsat, stopped);
+            } catch (...) {
+                failed = true;  // an allocation that failed: the memory is spent
+            }
+            double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            g.lock();
+            running--;
+            // The other threads' counts are abandoned: the process ends
+            // without unwinding them, and the caller counts their cubes
+            // again elsewhere.
+            if (failed) {
+                std::fflush(stdout);
+                std::fprintf(stderr, "ERROR! Out of memory.\n");
+                std::_Exit(EXIT_OUT_OF_MEMORY);
+            }
+            if (stopped) {
+                std::fflush(stdout);
+                std::_Exit(EXIT_INTERRUPTED);
+            }
+            out.statistics += st;
+            out.unsatCubes += unsat;
             std::printf("cube %ld %.3f %s\n", cube, seconds, count.str().c_str());
             std::fflush(stdout);
-        } else if (checkpoint && std::sscanf(line, "record %ld %lf %n", &cube, &seconds, &at) == 2 && at > 0) {
+        }
+    };
+    auto closePool = [&]() {
+        {
+            std::lock_guard<std::mutex> g(lock);
+            closing = true;
+        }
+        wake.notify_all();
+        for (std::thread& t : pool) t.join();
+        pool.clear();
+    };
+
+    char line[1 << 16];
+    while (std::fgets(line, sizeof line, stdin) != nullptr) {
+        long cube, cubesCounted;
+        double seconds;
+        int at = 0;
+        if (std::sscanf(line, "count %ld", &cube) == 1 && cube >= 0 && cube < (long)results.size()) {
+            std::lock_guard<std::mutex> g(lock);
+            queue.push_back(cube);
+            if (pool.size() < (size_t)running + queue.size()) pool.emplace_back(serve);
+            else wake.notify_one();
+        } else if (checkpoint && std::sscanf(line, "record %ld %lf %n", &cube, &seconds, &at) == 2 && at > 0 &&
+                   cube >= 0 && cube < (long)results.size()) {
             std::string count(line + at);
             while (!count.empty() && (count.back() == '\n' || count.back() == '\r')) count.pop_back();
+            ExactCount exact;
+            bool wellFormed = !count.empty() && count.find_first_not_of("-0123456789/") == std::string::npos &&
+                              mpq_set_str(exact.backend().data(), count.c_str(), 10) == 0 &&
+                              mpz_sgn(mpq_denref(exact.backend().data())) != 0;
+            if (wellFormed) mpq_canonicalize(exact.backend().data());
+            if (!wellFormed) {
+                std::fprintf(stderr, "ERROR! Cube worker: not an exact count: %s", line);
+                closePool();
+                return EXIT_USAGE;
+            }
+            std::lock_guard<std::mutex> g(lock);
             if (!checkpoint->record(cube, seconds, count)) {
                 std::fprintf(stderr, "ERROR! Checkpoint %s: cannot be written: %s\n", parallel.checkpoint.c_str(),
                              std::strerror(errno));
-                return EXIT_CHECKPOINT;
+                std::fflush(stderr);
+                std::_Exit(EXIT_CHECKPOINT);
             }
+            CubeResult& r = results[cube];
+            r.done = true;
+            r.count = exact;
+            r.seconds = seconds;
+        } else if (std::sscanf(line, "busy %lf %ld", &seconds, &cubesCounted) == 2) {
+            // The busy time and the number of cubes of one worker, for the
+            // report's cube block.
+            out.busySeconds.push_back(seconds);
+            out.cubesCounted.push_back(cubesCounted);
+        } else if (std::strcmp(line, "finish\n") == 0) {
+            // Every cube is in: the report and the count, as a run over the
+            // whole checkpoint prints them.
+            closePool();
+            out.complete = true;
+            if (toCount) {
+                out.sum = 0;
+                for (const CubeResult& r : results) {
+                    out.complete = out.complete && r.done;
+                    out.sum += r.count;
+                }
+            }
+            if (!out.complete) {
+                std::fprintf(stderr, "ERROR! Cube worker: finish asked for before every cube was recorded\n");
+                return EXIT_USAGE;
+            }
+            for (const CubeResult& r : results) out.cubeSeconds.push_back(r.seconds);
+            optList.printOptions();
+            reportCubes<T>(out, clauses, optList, isProjectedVar, unusedWeights, parallel);
+            return std::ferror(stdout) ? EXIT_OUTPUT_ERROR : EXIT_OK;
         } else {
             std::fprintf(stderr, "ERROR! Cube worker: unknown request: %s", line);
+            closePool();
             return EXIT_USAGE;
         }
     }
+    closePool();
     return EXIT_OK;
 }
 

@@ -76,10 +76,16 @@ CubeOutcome countCubes(const vec<vec<Lit> >& clauses, const vec<double>& weightL
 // that the checkpoint (if any) holds as "done I" lines, then
 // "c cube-worker depth=D cubes=N" (N 0 when -hidden=AUTO counted the whole
 // formula within its budget), then serves requests read from standard
-// input, one a line, until its end: "count I" counts cube I and answers
-// "cube I SECONDS COUNT" (the exact count, as in a checkpoint);
-// "record I SECONDS COUNT" appends that line to the checkpoint. Returns the
-// exit status.
+// input, one a line, until its end:
+// - "count I" counts cube I on a thread of its own, so that the requests
+//   open at once are counted side by side, and answers
+//   "cube I SECONDS COUNT" (the exact count, as in a checkpoint) when done;
+// - "record I SECONDS COUNT" appends that line to the checkpoint;
+// - "busy SECONDS CUBES" gives one worker's line of the report;
+// - "finish", once every cube is recorded (or with none to count), prints
+//   the option block, the report and the count as a run over the whole
+//   checkpoint does, and ends.
+// Returns the exit status.
 template <class T>
 int serveCubes(const vec<vec<Lit> >& clauses, const vec<double>& weightLit, const OptionManager& optList,
                const vec<bool>& isProjectedVar, const vec<double>* unusedWeights, const ParallelOptions& parallel,
