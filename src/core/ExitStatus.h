@@ -15,6 +15,7 @@ enum ExitStatus {
     EXIT_PROJECTION_FILE = 15,    // projected-variable file cannot be opened or read
     EXIT_CHECKPOINT = 16,         // checkpoint file of another count, malformed, unreadable or unwritable
     EXIT_OUT_OF_MEMORY = 20,      // memory exhausted while counting
+    EXIT_WORKERS_LOST = 21,       // pmcount-mpi: the pmcount process of every worker rank ended before the count
     EXIT_CACHE_MEMORY = 30,       // a cache word array cannot grow
     EXIT_UNKNOWN_PHASE = 31,      // unknown phase heuristic name
     EXIT_UNKNOWN_VARIABLE_H = 32, // unknown variable heuristic name
