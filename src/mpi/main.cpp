@@ -261,7 +261,7 @@ void serveRank(const std::string& program, const std::vector<std::string>& args)
 // Rank 0's view of one worker rank.
 struct Rank {
     enum State { Starting, Counting, Lost } state = Starting;
-    bool readySeen = false;  // its handshake came before the recorder's
+    bool readySeen = false;  // its handshake came (depth, cubes)
     int depth = 0;
     long cubes = 0;
     bool restarted = false;
@@ -357,6 +357,13 @@ int main(int argc, char** argv) {
     std::vector<long> done;
     std::vector<std::string> lines, errLines;
     bool failed = false;
+    // The workers need no probe: they are ready first, and count on the
+    // split they chose (guessed) until the recorder's handshake confirms it;
+    // their answers are held until then.
+    bool guessed = false;
+    int guessDepth = 0;
+    long guessCubes = 0;
+    std::vector<std::string> held;
 
     // An answer "I SECONDS COUNT" of rank r (0: the recorder alone), to
     // record; false when it is not one of the cubes open there.
@@ -371,7 +378,8 @@ int main(int argc, char** argv) {
         if (!finished[cube]) {
             finished[cube] = 1;
             recorded++;
-            sendLine(recorder, "record " + answer + "\n");
+            if (shaken) sendLine(recorder, "record " + answer + "\n");
+            else held.push_back(answer);
         }
         busy += seconds;
         counted++;
@@ -425,14 +433,41 @@ int main(int argc, char** argv) {
             long i = 0;
             if (!shaken && std::sscanf(l.c_str(), "c cube-worker depth=%d cubes=%ld", &depth, &cubes) == 2) {
                 shaken = true;
-                finished.assign(cubes, 0);
+                bool confirmed = guessed && depth == guessDepth && cubes == guessCubes;
+                if (!confirmed) {
+                    // The workers' split is not the recorder's (a resumed
+                    // checkpoint of another depth, or no split at all):
+                    // what they counted is dropped, and they start again.
+                    held.clear();
+                    recorded = 0;
+                    todo.clear();
+                    finished.assign(cubes, 0);
+                    for (long c = 0; c < cubes; c++) todo.push_back(c);
+                    for (int r = 1; r < size; r++)
+                        if (ranks[r].state == Rank::Counting) {
+                            ranks[r].state = Rank::Starting;
+                            ranks[r].open.clear();
+                            ranks[r].busy = 0;
+                            ranks[r].counted = 0;
+                        }
+                }
+                // The cubes of the checkpoint are not counted again.
+                std::vector<char> inFile(cubes, 0);
                 for (long d : done)
-                    if (d >= 0 && d < cubes && !finished[d]) {
-                        finished[d] = 1;
-                        recorded++;
+                    if (d >= 0 && d < cubes) {
+                        inFile[d] = 1;
+                        if (!finished[d]) {
+                            finished[d] = 1;
+                            recorded++;
+                        }
                     }
-                for (long c = 0; c < cubes; c++)
-                    if (!finished[c]) todo.push_back(c);
+                std::deque<long> rest;
+                for (long c : todo)
+                    if (!finished[c]) rest.push_back(c);
+                todo.swap(rest);
+                for (const std::string& a : held)
+                    if (!inFile[std::atol(a.c_str())]) sendLine(recorder, "record " + a + "\n");
+                held.clear();
                 for (int r = 1; r < size; r++) {
                     if (ranks[r].state == Rank::Lost && cubes > 0) warnLost(r);
                     if (ranks[r].readySeen && ranks[r].state == Rank::Starting) checkReady(r);
@@ -467,13 +502,26 @@ int main(int argc, char** argv) {
                 w.depth = (int)header[0];
                 w.cubes = header[1];
                 w.readySeen = true;
-                if (shaken && w.state == Rank::Starting) checkReady(r);
+                if (shaken) {
+                    if (w.state == Rank::Starting) checkReady(r);
+                } else if (w.cubes > 0 && w.state == Rank::Starting) {
+                    if (!guessed) {
+                        guessed = true;
+                        guessDepth = w.depth;
+                        guessCubes = w.cubes;
+                        finished.assign(guessCubes, 0);
+                        for (long c = 0; c < guessCubes; c++) todo.push_back(c);
+                    }
+                    if (w.depth == guessDepth && w.cubes == guessCubes) w.state = Rank::Counting;
+                }
             } else if (st.MPI_TAG == kTagResult) {
                 int length = 0;
                 MPI_Get_count(&st, MPI_CHAR, &length);
                 std::string answer(length, '\0');
                 MPI_Recv(&answer[0], length, MPI_CHAR, r, kTagResult, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
-                if (w.state != Rank::Counting || !takeAnswer(w.open, answer, w.busy, w.counted))
+                // (A process started again may still answer for the split
+                // it had: dropped.)
+                if (w.state == Rank::Counting && !takeAnswer(w.open, answer, w.busy, w.counted))
                     std::fprintf(stderr, "WARNING! pmcount-mpi: rank %d answered a cube it was not given: %s\n", r,
                                  answer.c_str());
             } else if (st.MPI_TAG == kTagLost) {
@@ -481,12 +529,12 @@ int main(int argc, char** argv) {
                 loseRank(r);
             }
         }
-        if (!shaken) {
+        if (!shaken && !guessed) {
             if (size == 1) continue;
             usleep(1000);
             continue;
         }
-        if (recorded == cubes) break;
+        if (shaken && recorded == cubes) break;
 
         // Every rank keeps up to -threads cubes open.
         if (size == 1) {
@@ -507,7 +555,7 @@ int main(int argc, char** argv) {
                     MPI_Send(&cube, 1, MPI_LONG, r, kTagWork, MPI_COMM_WORLD);
                 }
             }
-            if (!anyLeft) {
+            if (!anyLeft && shaken) {
                 failed = true;
                 status = pmc::EXIT_WORKERS_LOST;
                 std::fprintf(stderr,
