@@ -556,12 +556,17 @@ int main(int argc, char** argv) {
                 }
             }
             if (!anyLeft && shaken) {
+                // Stopped by their time limit or a signal, every one: the
+                // run was stopped, as a one-process count is.
+                bool stopped = true;
+                for (int r = 1; r < size; r++) stopped = stopped && ranks[r].status == pmc::EXIT_INTERRUPTED;
                 failed = true;
-                status = pmc::EXIT_WORKERS_LOST;
+                status = stopped ? pmc::EXIT_INTERRUPTED : pmc::EXIT_WORKERS_LOST;
                 std::fprintf(stderr,
-                             "ERROR! pmcount-mpi: no worker left (the pmcount process of every rank ended): no "
-                             "count; %ld of %ld cubes are recorded in %s, and the same command with "
-                             "-checkpoint=%s counts only the others\n",
+                             "ERROR! pmcount-mpi: %s: no count; %ld of %ld cubes are recorded in %s, and the same "
+                             "command with -checkpoint=%s counts only the others\n",
+                             stopped ? "every worker was stopped (time limit or signal)"
+                                     : "no worker left (the pmcount process of every rank ended)",
                              recorded, cubes, checkpoint.c_str(), checkpoint.c_str());
                 break;
             }
