@@ -3,7 +3,8 @@
 // digit, in Float mode within the float tolerance and, for a fixed split,
 // identical whatever the number of threads. Also the checkpoint: a resumed
 // count skips the recorded cubes and gives the same count, a torn last
-// line is ignored, another count's file is refused.
+// line is ignored, another count's file is refused; and the cube worker of
+// pmcount-mpi, which answers the cubes asked for and prints the count.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include "counting/CubeCounter.h"
 #include "counting/CubeSplit.h"
 #include "core/ExitStatus.h"
+#include "io/Capture.h"
 
 using namespace pmc;
 using namespace testutil;
@@ -272,4 +274,57 @@ TEST(CubesDeath, CheckpointOfAnotherCountIsRefused) {
     EXPECT_EXIT(cubes<IntegerCount>(in, 1, 2, path), ::testing::ExitedWithCode(EXIT_CHECKPOINT),
                 "is not a pmcount checkpoint");
     std::remove(path.c_str());
+}
+
+// The cube worker of pmcount-mpi: the count requests open at once are
+// counted side by side and each answered with its cube's exact count, the
+// recorded cubes go to its checkpoint, and finish prints the count of the
+// recorded cubes (and the report's worker line).
+TEST(Cubes, WorkerAnswersOpenRequestsAndFinishesWithTheCount) {
+    std::mt19937 rng(12);
+    Instance in = randomInstance(rng, 13, WeightKind::Integer, true);
+    while (projectedCount<IntegerCount>(in, plainConfig()) == 0) in = randomInstance(rng, 13, WeightKind::Integer, true);
+    // The cube counts, as the threads record them.
+    std::string reference = tempPath("-reference");
+    CubeOutcome full = cubes<IntegerCount>(in, 2, 3, reference);
+    ASSERT_TRUE(full.complete);
+    ASSERT_EQ(full.cubes, 8);
+    std::vector<std::string> recorded = lines(reference);
+    std::remove(reference.c_str());
+
+    std::string requests = tempPath("-requests"), checkpoint = tempPath("-worker");
+    {
+        std::ofstream out(requests);
+        for (long i = 0; i < full.cubes; i++) out << "count " << i << "\n";
+        for (size_t i = 1; i < recorded.size(); i++) out << "record " << recorded[i] << "\n";
+        out << "busy 1.5 8\nfinish\n";
+    }
+    pmc_test::Captured r = pmc_test::runCaptured([&] {
+        if (std::freopen(requests.c_str(), "r", stdin) == nullptr) _exit(99);
+        CounterInput input(in, plainConfig());
+        ParallelOptions par;
+        par.cubeDepth = 3;
+        par.checkpoint = checkpoint;
+        par.worker = true;
+        int status = serveCubes<IntegerCount>(input.clauses, input.weights, input.opts, input.projected, nullptr,
+                                              par, "test");
+        std::fflush(stdout);
+        _exit(status);
+    });
+    ASSERT_EQ(r.status, EXIT_OK) << r.err;
+    EXPECT_NE(r.out.find("c cube-worker depth=3 cubes=8\n"), std::string::npos) << r.out;
+    for (size_t i = 1; i < recorded.size(); i++) {
+        // "I SECONDS COUNT": the answer carries the same index and count.
+        std::string index = recorded[i].substr(0, recorded[i].find(' '));
+        std::string count = recorded[i].substr(recorded[i].rfind(' ') + 1);
+        size_t at = r.out.find("\ncube " + index + " ");
+        ASSERT_NE(at, std::string::npos) << "no answer for cube " << index << "\n" << r.out;
+        std::string answer = r.out.substr(at + 1, r.out.find('\n', at + 1) - at - 1);
+        EXPECT_EQ(answer.substr(answer.rfind(' ') + 1), count) << answer;
+    }
+    EXPECT_NE(r.out.find("\ns " + numerator(full.sum).str() + "\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("c Worker 0 busy time: 1.500 s (8 cubes)\n"), std::string::npos) << r.out;
+    EXPECT_EQ((long)lines(checkpoint).size(), 1 + full.cubes);
+    std::remove(requests.c_str());
+    std::remove(checkpoint.c_str());
 }
