@@ -42,6 +42,7 @@ enum {
     PMCOUNT_ERROR_WEIGHT = 13,          /* a weight that is no number, or of no literal of the problem */
     PMCOUNT_ERROR_PROJECTION = 14,      /* a projected variable beyond the variables */
     PMCOUNT_ERROR_OUT_OF_MEMORY = 20,
+    PMCOUNT_ERROR_CACHE_MEMORY = 30,    /* a component cache's array cannot grow */
     PMCOUNT_ERROR_PHASE_HEURISTIC = 31,
     PMCOUNT_ERROR_VARIABLE_HEURISTIC = 32,
     PMCOUNT_ERROR_ENGINE_OPTION = 33,

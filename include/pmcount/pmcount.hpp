@@ -38,6 +38,7 @@ enum class ErrorCode {
     BadWeight = 13,        // a weight text that is no number, a weight of a literal beyond the variables, ...
     BadProjection = 14,    // a projected variable beyond the variables (or 0)
     OutOfMemory = 20,      // memory exhausted while counting
+    CacheMemory = 30,      // a component cache's array cannot grow (memory, or its 32-bit index range)
     UnknownPhaseHeuristic = 31,
     UnknownVariableHeuristic = 32,
     EngineOption = 33      // the SAT library of preprocessing lacks an option it relies on

@@ -32,6 +32,19 @@ struct pmcount_result {
 
 namespace {
 
+// The C codes are the C++ ones, passed on as their values.
+static_assert(PMCOUNT_ERROR_USAGE == (int)pmcount::ErrorCode::Usage &&
+                  PMCOUNT_ERROR_CLAUSE == (int)pmcount::ErrorCode::BadClause &&
+                  PMCOUNT_ERROR_INTERRUPTED == (int)pmcount::ErrorCode::Interrupted &&
+                  PMCOUNT_ERROR_WEIGHT == (int)pmcount::ErrorCode::BadWeight &&
+                  PMCOUNT_ERROR_PROJECTION == (int)pmcount::ErrorCode::BadProjection &&
+                  PMCOUNT_ERROR_OUT_OF_MEMORY == (int)pmcount::ErrorCode::OutOfMemory &&
+                  PMCOUNT_ERROR_CACHE_MEMORY == (int)pmcount::ErrorCode::CacheMemory &&
+                  PMCOUNT_ERROR_PHASE_HEURISTIC == (int)pmcount::ErrorCode::UnknownPhaseHeuristic &&
+                  PMCOUNT_ERROR_VARIABLE_HEURISTIC == (int)pmcount::ErrorCode::UnknownVariableHeuristic &&
+                  PMCOUNT_ERROR_ENGINE_OPTION == (int)pmcount::ErrorCode::EngineOption,
+              "the C error codes differ from pmcount::ErrorCode");
+
 // Runs f, turning its exceptions into the code and message of holder.
 template <class H, class F>
 int guarded(H* holder, F f) {

@@ -1,7 +1,7 @@
-// pmcount::count: the steps of the command-line program (exact weights,
-// unused variables, preprocessing, the projected counter or the cubes),
-// run quietly on a problem held in memory, with the results handed back
-// instead of printed.
+// pmcount::count: a problem held in memory checked and converted to the
+// counters' form (exact weights), then counted by the command-line
+// program's own pipeline (CountPipeline) run quietly, with the results
+// handed back instead of printed.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -12,13 +12,10 @@
 #include <thread>
 
 #include "api/CountWithStop.h"
-#include "counting/CubeCounter.h"
+#include "cache/CacheMemoryExhausted.h"
+#include "counting/CountPipeline.h"
 #include "counting/ExactWeights.h"
 #include "counting/ResultLines.h"
-#include "counting/UnusedVariables.h"
-#include "counting/WeightProduct.h"
-#include "core/ExitStatus.h"
-#include "core/MemoryLimit.h"
 #include "io/InputRejection.h"
 #include "mtl/XAlloc.h"
 #include "pmcount/pmcount.hpp"
@@ -228,21 +225,23 @@ Result countProblem(const Problem& problem, const Options& o, const volatile std
     optList.hiddenAutoCalls = o.hiddenCalls;
     optList.stopRequested = watch.flag();
     optList.exactScale = &scale;
-    optList.report = false;
-    // As the program: half of what the memory limit leaves when the count
-    // starts, unless the caller names a budget.
-    optList.cacheBudgetBytes =
-        o.cacheMegabytes > 0 ? (unsigned long long)o.cacheMegabytes << 20 : defaultCacheBudgetBytes();
-
-    vec<double> unusedWeights;
-    removeUnusedVariables(clauses, weightLit, isProjectedVar, unusedWeights);
-    if (o.preprocessing) {
+    if (o.preprocessing)
         if (const char* refused = firstRefusedEngineOption())
             fail(ErrorCode::EngineOption,
                  std::string("ERROR! Preprocessing: the SAT library does not take the option ") + refused +
                      "; this build cannot preprocess (count without preprocessing).");
-        PreprocessResult res = preprocess(clauses, weightLit, isProjectedVar, optList.stopRequested, optList.solver);
-        if (res.interrupted) interrupted(watch, o);
+
+    // The program's steps, quietly: the count is made in integers and
+    // multiplied by the exact scale.
+    CountSettings settings;
+    settings.preprocess = o.preprocessing;
+    settings.cacheBudgetBytes = o.cacheMegabytes > 0 ? (unsigned long long)o.cacheMegabytes << 20 : 0;
+    settings.parallel.threads = o.threads;
+    settings.parallel.cubeDepth = o.cubeDepth;
+    CountOutcome out = countFormula(clauses, weightLit, isProjectedVar, optList, settings);
+    if (out.stopped) interrupted(watch, o);
+    if (out.preprocessed) {
+        const PreprocessResult& res = out.preprocessing;
         add(result, "preprocessing_variables_after", res.varsAfter);
         add(result, "preprocessing_clauses_after", res.clausesAfter);
         add(result, "preprocessing_projected_after", res.projectedAfter);
@@ -252,30 +251,13 @@ Result countProblem(const Problem& problem, const Options& o, const volatile std
         add(result, "preprocessing_defined_projected", res.definedProjected);
         add(result, "preprocessing_seconds", res.seconds);
     }
-
-    IntegerCount count;
-    ParallelOptions parallel;
-    parallel.threads = o.threads;
-    parallel.cubeDepth = o.cubeDepth;
-    if (parallel.split()) {
-        CubeOutcome out = countCubes<IntegerCount>(clauses, weightLit, optList, isProjectedVar, &unusedWeights,
-                                                   parallel, std::string());
-        if (!out.complete) interrupted(watch, o);
-        count = numerator(out.sum);
-        addCountStatistics(result, out.statistics);
-        add(result, "cubes", (double)out.cubes);
-        add(result, "unsatisfiable_cubes", (double)out.unsatCubes);
-    } else {
-        CountStatistics st;
-        bool unsat, stopped, restarted;
-        count = countInOnePiece<IntegerCount>(clauses, weightLit, optList, isProjectedVar, st, unsat, stopped,
-                                              restarted);
-        if (stopped) interrupted(watch, o);
-        if (restarted) add(result, "restarted_by_model_counter", 1);
-        addCountStatistics(result, st);
+    if (out.restarted) add(result, "restarted_by_model_counter", 1);
+    addCountStatistics(result, out.statistics);
+    if (out.split) {
+        add(result, "cubes", (double)out.cubes.cubes);
+        add(result, "unsatisfiable_cubes", (double)out.cubes.unsatCubes);
     }
-    multiplyVariableWeights(count, unusedWeights);
-    RationalCount exactValue = exactCount(count, scale);
+    const RationalCount& exactValue = out.count;
     mpq_set(result.count.get_mpq_t(), exactValue.backend().data());
     // An integer's estimate as the command line prints it for Integer mode.
     result.log10Estimate =
@@ -330,6 +312,8 @@ Result countWithStop(const Problem& problem, const Options& options, const volat
         return countProblem(problem, options, stopSignal);
     } catch (const Rejected& r) {
         fail(ErrorCode(r.status), format("ERROR! input rejected (status %ld).", r.status));
+    } catch (const pmc::CacheMemoryExhausted& e) {
+        fail(ErrorCode::CacheMemory, std::string("ERROR! ") + e.message() + ": a cache cannot grow to that many bytes.");
     } catch (const pmc::OutOfMemoryException&) {
     } catch (const std::bad_alloc&) {
     }

@@ -36,8 +36,8 @@
 #include <type_traits>
 
 #include "cache/CacheBucket.h"
+#include "cache/CacheMemoryExhausted.h"
 #include "core/CountTypes.h"
-#include "core/ExitStatus.h"
 #include "mtl/Vec.h"
 
 namespace pmc {
@@ -91,27 +91,28 @@ private:
 
     // Grows a word array in steps of GROW_STEP words until `need` words fit.
     // The old block stays valid until the new one is in place; when memory
-    // (or the 32-bit index range) runs out the run ends with status 30.
-    void reserveWords(uint64_t*& buf, unsigned int& cap, uint64_t need, const char* failFormat) {
+    // (or the 32-bit index range) runs out, CacheMemoryExhausted is thrown
+    // with the array's name and the size it could not reach; the cache can
+    // still be torn down.
+    void reserveWords(uint64_t*& buf, unsigned int& cap, uint64_t need, const char* array) {
         if (cap >= need) return;
         if (need > MAX_WORDS) {
             uint64_t steps = (need + GROW_STEP - 1) / GROW_STEP;
-            outOfMemory(failFormat, steps * GROW_STEP);
+            cannotGrow(array, steps * GROW_STEP);
         }
         while (cap < need) {
             uint64_t newCap = (uint64_t)cap + growStep;
             if (newCap > MAX_WORDS) newCap = MAX_WORDS;
             void* mem = wordRealloc(buf, newCap * sizeof(uint64_t));
-            if (mem == nullptr) outOfMemory(failFormat, newCap);
+            if (mem == nullptr) cannotGrow(array, newCap);
             buf = static_cast<uint64_t*>(mem);
             cap = (unsigned int)newCap;
         }
     }
 
-    static void outOfMemory(const char* failFormat, uint64_t capWords) {
-        std::printf(failFormat, (unsigned long long)(capWords * sizeof(uint64_t)));
-        std::fflush(stdout);
-        std::exit(EXIT_CACHE_MEMORY);
+    // Out of the way of the key building that reserveWords is part of.
+    [[noreturn]] __attribute__((noinline, cold)) static void cannotGrow(const char* array, uint64_t capWords) {
+        throw CacheMemoryExhausted(array, (unsigned long long)(capWords * sizeof(uint64_t)));
     }
 
 public:
@@ -194,10 +195,9 @@ public:
     // that key building never checks for room. Returns where the info part
     // of the next key starts.
     unsigned int giveMeEmplacementBufferInfo() {
-        reserveWords(bufferInfo, capBufferInfo, (uint64_t)szBufferInfo + maxBucketInfo,
-                     "Memory out bufferInfo %llu\n");
+        reserveWords(bufferInfo, capBufferInfo, (uint64_t)szBufferInfo + maxBucketInfo, "bufferInfo");
         reserveWords(bufferFormula, capBufferFormula, (uint64_t)szBufferFormula + 2 * maxBlockClause,
-                     "Memory out bufferFormula %llu\n");
+                     "bufferFormula");
         return szBufferInfo;
     }
 

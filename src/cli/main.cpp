@@ -7,15 +7,15 @@
 #include <cstring>
 #include <new>
 
-#include "cli/Count.h"
+#include "cache/CacheMemoryExhausted.h"
 #include "cli/CountMode.h"
 #include "cli/Interruption.h"
 #include "cli/OutOfMemory.h"
 #include "cli/PrecisionOption.h"
-#include "counting/UnusedVariables.h"
 #include "core/ExitStatus.h"
 #include "core/MemoryLimit.h"
 #include "core/OptionManager.h"
+#include "counting/CountPipeline.h"
 #include "counting/ProgressMeter.h"
 #include "counting/ResultLines.h"
 #include "io/ParserProblem.h"
@@ -23,7 +23,6 @@
 #include "mtl/Vec.h"
 #include "mtl/XAlloc.h"
 #include "options/Options.h"
-#include "preprocessing/Preprocessor.h"
 #include "sat/SolverTypes.h"
 
 using namespace pmc;
@@ -156,24 +155,19 @@ static bool optionGiven(int argc, char** argv, const char* name) {
     if (exactWeights) optList.exactScale = &scale;
     exactList = ExactWeightList();  // now in weightLit and scale
     optList.competitionResult = mccOutput;
-    vec<double> unusedWeights;
-    removeUnusedVariables(clauses, weightLit, isProjectedVar, unusedWeights);
-    if (pre) {
-        PreprocessResult res = preprocess(clauses, weightLit, isProjectedVar, optList.stopRequested, optList.solver);
-        if (res.interrupted) {
-            std::printf("c\nc Preprocessing stopped after %lf s\n", res.seconds);
-            stopWithoutCount(*optList.stopRequested, timeout);
-        }
-        printPreprocessReport(res);
-    }
-    optList.cacheBudgetBytes = cacheMB > 0 ? (unsigned long long)cacheMB << 20 : defaultCacheBudgetBytes();
-    ParallelOptions parallel;
-    parallel.threads = threads;
-    parallel.cubeDepth = cubeDepth;
-    if (checkpoint != nullptr) parallel.checkpoint = (const char*)checkpoint;
-    parallel.worker = cubeWorker;
-    if (!countModels(integerMode, precision, clauses, weightLit, optList, isProjectedVar, &unusedWeights, &parallel))
-        stopWithoutCount(*optList.stopRequested, timeout);
+    CountSettings settings;
+    settings.integerMode = integerMode;
+    settings.precision = precision;
+    settings.preprocess = pre;
+    settings.cacheBudgetBytes = cacheMB > 0 ? (unsigned long long)cacheMB << 20 : 0;
+    settings.parallel.threads = threads;
+    settings.parallel.cubeDepth = cubeDepth;
+    if (checkpoint != nullptr) settings.parallel.checkpoint = (const char*)checkpoint;
+    settings.parallel.worker = cubeWorker;
+    settings.report = true;
+    CountOutcome out = countFormula(clauses, weightLit, isProjectedVar, optList, settings);
+    if (out.workerStatus >= 0) std::exit(out.workerStatus);
+    if (out.stopped) stopWithoutCount(*optList.stopRequested, timeout);
     std::exit(EXIT_OK);
 }
 
@@ -186,6 +180,10 @@ int main(int argc, char** argv) {
     capAddressSpace();
     try {
         run(argc, argv);
+    } catch (const CacheMemoryExhausted& e) {
+        std::printf("%s\n", e.message());
+        std::fflush(stdout);
+        std::exit(EXIT_CACHE_MEMORY);
     } catch (const OutOfMemoryException&) {
     } catch (const std::bad_alloc&) {
     }

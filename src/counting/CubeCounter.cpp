@@ -12,14 +12,15 @@
 #include <thread>
 #include <vector>
 
+#include "cache/CacheMemoryExhausted.h"
 #include "core/Clock.h"
 #include "core/ExitStatus.h"
 #include "core/ReportColour.h"
 #include "counting/Checkpoint.h"
 #include "counting/CountInterrupted.h"
 #include "counting/CubeSplit.h"
-#include "counting/DirectCount.h"
 #include "counting/FormulaCopy.h"
+#include "counting/OnePieceCount.h"
 #include "counting/ProjectedModelCounter.h"
 #include "counting/ResultLines.h"
 #include "counting/WeightProduct.h"
@@ -119,27 +120,6 @@ void cubeFormula(const vec<vec<Lit> >& clauses, const vec<double>& weightLit, co
     f.addUnits(lits);
 }
 
-// The formula counted by the model counter alone (as -hidden=DIRECT does),
-// its statistics added to st.
-template <class T>
-T countDirectly(vec<vec<Lit> >& clauses, vec<double>& weightLit, OptionManager& opts,
-                vec<bool>& isProjectedVar, CountStatistics& st, bool& unsat, bool& stopped) {
-    DirectCount<T> direct(clauses, weightLit, opts, isProjectedVar);
-    unsat = !direct.satisfiable;
-    T count;
-    try {
-        count = direct.count();
-    } catch (const CountInterrupted&) {
-        stopped = true;
-    }
-    if (direct.mc) {
-        st.modelCounterCalls += (uint64_t)direct.mc->nbCallCall;
-        st.modelCounterAndNodes += (uint64_t)direct.mc->nbSplit;
-        st.decisionNodes += direct.mc->nbDecisionNode;
-    }
-    return count;
-}
-
 // The count of one cube: its formula counted in one piece.
 template <class T>
 ExactCount countCube(const vec<vec<Lit> >& clauses, const vec<double>& weightLit, const OptionManager& optList,
@@ -147,43 +127,15 @@ ExactCount countCube(const vec<vec<Lit> >& clauses, const vec<double>& weightLit
                      bool& unsat, bool& stopped) {
     FormulaCopy f;
     cubeFormula(clauses, weightLit, isProjectedVar, split, cube, f);
-    bool restarted = false;
-    return toExact(countInOnePiece<T>(f.clauses, f.weights, optList, f.projected, st, unsat, stopped, restarted));
+    OnePieceOutcome piece;
+    ExactCount count = toExact(countInOnePiece<T>(f.clauses, f.weights, optList, f.projected, piece));
+    st = piece.statistics;
+    unsat = piece.unsat;
+    stopped = piece.stopped;
+    return count;
 }
 
 }  // namespace
-
-template <class T>
-T countInOnePiece(vec<vec<Lit> >& clauses, vec<double>& weightLit, const OptionManager& optList,
-                  vec<bool>& isProjectedVar, CountStatistics& st, bool& unsat, bool& stopped, bool& restarted) {
-    OptionManager opts = optList;
-    st = CountStatistics();
-    stopped = restarted = false;
-    if (opts.hiddenSearch == OptionManager::kHiddenDirect)
-        return countDirectly<T>(clauses, weightLit, opts, isProjectedVar, st, unsat, stopped);
-    // The projected counter adds its selectors to the weights: the direct
-    // count that may follow starts from copies.
-    bool mayRestart = opts.hiddenSearch == OptionManager::kHiddenAuto;
-    FormulaCopy input;
-    if (mayRestart) input.assign(clauses, weightLit, isProjectedVar);
-    T count;
-    {
-        ProjectedModelCounter<T> counter(clauses, weightLit, opts, isProjectedVar);
-        if (mayRestart) counter.callBudget = opts.hiddenAutoCalls;
-        unsat = counter.isUNSAT;
-        try {
-            count = counter.computeNbModel();
-        } catch (const CountInterrupted&) {
-            stopped = true;
-        } catch (const ProjectedBudgetSpent&) {
-            restarted = true;
-        }
-        st = counter.statistics();
-    }
-    if (restarted)
-        count = countDirectly<T>(input.clauses, input.weights, opts, input.projected, st, unsat, stopped);
-    return count;
-}
 
 // -hidden=AUTO on the whole formula: the projected counter until its call
 // budget. True, with the count, when it finished within the budget; false
@@ -402,13 +354,7 @@ CubeOutcome countCubes(const vec<vec<Lit> >& clauses, const vec<double>& weightL
     return out;
 }
 
-// The report of a count through cubes, after the option block: the
-// statistics summed over the cubes, the cube-and-conquer block, and the
-// result lines when every cube is in. False when the count is incomplete.
-template <class T>
-bool reportCubes(const CubeOutcome& out, const vec<vec<Lit> >& clauses, const OptionManager& optList,
-                 const vec<bool>& isProjectedVar, const vec<double>* unusedWeights,
-                 const ParallelOptions& parallel) {
+void printCubeFigures(const CubeOutcome& out, const OptionManager& optList, const ParallelOptions& parallel) {
     printStatisticsBlock(out.statistics);
     std::printf("c %s%sCube-and-conquer%s\n", colour(Colour::Bold), colour(Colour::Magenta), colour(Colour::Reset));
     std::printf("c Threads: %d\n", parallel.threads);
@@ -429,13 +375,17 @@ bool reportCubes(const CubeOutcome& out, const vec<vec<Lit> >& clauses, const Op
     std::printf("c Final time: %lf\n", cpuTime());
     std::printf("c \n");
     std::fflush(stdout);
-    if (!out.complete) return false;
+}
+
+template <class T>
+T cubeCount(const CubeOutcome& out, const vec<vec<Lit> >& clauses, const OptionManager& optList,
+            const vec<bool>& isProjectedVar, const vec<double>* unusedWeights, bool& satisfiable) {
     T count;
     fromExact(out.sum, count);
     if (unusedWeights != nullptr) multiplyVariableWeights(count, *unusedWeights);
     // A weighted count can be 0 with models: the competition's
     // satisfiability line asks a solver over the whole formula.
-    bool satisfiable = true;
+    satisfiable = true;
     if (optList.competitionResult && count == 0) {
         Solver s(optList.solver);
         for (int v = 0; v < isProjectedVar.size(); v++) s.newVar(true, true);
@@ -446,18 +396,27 @@ bool reportCubes(const CubeOutcome& out, const vec<vec<Lit> >& clauses, const Op
         }
         satisfiable = s.ok && s.solveWithAssumptions();
     }
+    return count;
+}
+
+namespace {
+
+// The report of a count through cubes after the option block, and its
+// result lines when every cube is in, as the pipeline prints them
+// (CountPipeline). False when the count is incomplete.
+template <class T>
+bool reportCubes(const CubeOutcome& out, const vec<vec<Lit> >& clauses, const OptionManager& optList,
+                 const vec<bool>& isProjectedVar, const vec<double>* unusedWeights,
+                 const ParallelOptions& parallel) {
+    printCubeFigures(out, optList, parallel);
+    if (!out.complete) return false;
+    bool satisfiable = true;
+    T count = cubeCount<T>(out, clauses, optList, isProjectedVar, unusedWeights, satisfiable);
     printResult(count, optList, satisfiable);
     return true;
 }
 
-template <class T>
-bool cubeAndConquer(vec<vec<Lit> >& clauses, vec<double>& weightLit, OptionManager& optList,
-                    vec<bool>& isProjectedVar, const vec<double>* unusedWeights, const ParallelOptions& parallel,
-                    const std::string& optionsText) {
-    optList.printOptions();
-    CubeOutcome out = countCubes<T>(clauses, weightLit, optList, isProjectedVar, unusedWeights, parallel, optionsText);
-    return reportCubes<T>(out, clauses, optList, isProjectedVar, unusedWeights, parallel);
-}
+}  // namespace
 
 template <class T>
 int serveCubes(const vec<vec<Lit> >& clauses, const vec<double>& weightLit, const OptionManager& optList,
@@ -516,10 +475,14 @@ int serveCubes(const vec<vec<Lit> >& clauses, const vec<double>& weightLit, cons
             g.unlock();
             auto started = std::chrono::steady_clock::now();
             CountStatistics st;
-            bool unsat = false, stopped = false, failed = false;
+            bool unsat = false, stopped = false, failed = false, cacheFull = false;
+            CacheMemoryExhausted cacheFailure("", 0);
             ExactCount count;
             try {
                 count = countCube<T>(clauses, weightLit, quiet, isProjectedVar, split, cube, st, unsat, stopped);
+            } catch (const CacheMemoryExhausted& e) {
+                cacheFull = true;
+                cacheFailure = e;
             } catch (...) {
                 failed = true;  // an allocation that failed: the memory is spent
             }
@@ -534,13 +497,18 @@ int serveCubes(const vec<vec<Lit> >& clauses, const vec<double>& weightLit, cons
                 std::fprintf(stderr, "ERROR! Out of memory.\n");
                 std::_Exit(EXIT_OUT_OF_MEMORY);
             }
+            if (cacheFull) {
+                std::printf("%s\n", cacheFailure.message());  // as pmcount ends on it
+                std::fflush(stdout);
+                std::_Exit(EXIT_CACHE_MEMORY);
+            }
             if (stopped) {
                 std::fflush(stdout);
                 std::_Exit(EXIT_INTERRUPTED);
             }
             out.statistics += st;
             out.unsatCubes += unsat;
-            std::printf("cube %ld %.3f %s\n", cube, seconds, count.str().c_str());
+            std::printf("cube %ld %.3f %s%s\n", cube, seconds, count.str().c_str(), unsat ? " unsat" : "");
             std::fflush(stdout);
         }
     };
@@ -556,7 +524,7 @@ int serveCubes(const vec<vec<Lit> >& clauses, const vec<double>& weightLit, cons
 
     char line[1 << 16];
     while (std::fgets(line, sizeof line, stdin) != nullptr) {
-        long cube, cubesCounted;
+        long cube, cubesCounted, unsatCounted = 0;
         double seconds;
         int at = 0;
         if (std::sscanf(line, "count %ld", &cube) == 1 && cube >= 0 && cube < (long)results.size()) {
@@ -589,11 +557,14 @@ int serveCubes(const vec<vec<Lit> >& clauses, const vec<double>& weightLit, cons
             r.done = true;
             r.count = exact;
             r.seconds = seconds;
-        } else if (std::sscanf(line, "busy %lf %ld", &seconds, &cubesCounted) == 2) {
-            // The busy time and the number of cubes of one worker, for the
-            // report's cube block.
+        } else if (std::sscanf(line, "busy %lf %ld %ld", &seconds, &cubesCounted, &unsatCounted) >= 2) {
+            // The busy time, the number of cubes and of those without a
+            // model of one worker, for the report's cube block: the workers'
+            // figures replace what this process counted itself.
+            if (out.busySeconds.empty()) out.unsatCubes = 0;
             out.busySeconds.push_back(seconds);
             out.cubesCounted.push_back(cubesCounted);
+            out.unsatCubes += unsatCounted;
         } else if (std::strcmp(line, "finish\n") == 0) {
             // Every cube is in: the report and the count, as a run over the
             // whole checkpoint prints them.
@@ -624,10 +595,6 @@ int serveCubes(const vec<vec<Lit> >& clauses, const vec<double>& weightLit, cons
     return EXIT_OK;
 }
 
-template IntegerCount countInOnePiece<IntegerCount>(vec<vec<Lit> >&, vec<double>&, const OptionManager&,
-                                                    vec<bool>&, CountStatistics&, bool&, bool&, bool&);
-template FloatCount countInOnePiece<FloatCount>(vec<vec<Lit> >&, vec<double>&, const OptionManager&, vec<bool>&,
-                                                CountStatistics&, bool&, bool&, bool&);
 template int serveCubes<IntegerCount>(const vec<vec<Lit> >&, const vec<double>&, const OptionManager&,
                                       const vec<bool>&, const vec<double>*, const ParallelOptions&,
                                       const std::string&);
@@ -640,9 +607,9 @@ template CubeOutcome countCubes<IntegerCount>(const vec<vec<Lit> >&, const vec<d
 template CubeOutcome countCubes<FloatCount>(const vec<vec<Lit> >&, const vec<double>&, const OptionManager&,
                                             const vec<bool>&, const vec<double>*, const ParallelOptions&,
                                             const std::string&);
-template bool cubeAndConquer<IntegerCount>(vec<vec<Lit> >&, vec<double>&, OptionManager&, vec<bool>&,
-                                           const vec<double>*, const ParallelOptions&, const std::string&);
-template bool cubeAndConquer<FloatCount>(vec<vec<Lit> >&, vec<double>&, OptionManager&, vec<bool>&,
-                                         const vec<double>*, const ParallelOptions&, const std::string&);
+template IntegerCount cubeCount<IntegerCount>(const CubeOutcome&, const vec<vec<Lit> >&, const OptionManager&,
+                                              const vec<bool>&, const vec<double>*, bool&);
+template FloatCount cubeCount<FloatCount>(const CubeOutcome&, const vec<vec<Lit> >&, const OptionManager&,
+                                          const vec<bool>&, const vec<double>*, bool&);
 
 }  // namespace pmc

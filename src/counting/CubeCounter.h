@@ -23,16 +23,11 @@ struct ParallelOptions {
     bool split() const { return threads > 1 || cubeDepth > 0 || !checkpoint.empty(); }
 };
 
-// Counts as projectedModelCounting does (same arguments, same result lines)
-// through cubes, and prints the option block, the summed statistics of the
-// cubes and a block on the split. In Integer mode the count is exact, the
-// same for any split and number of threads. In Float mode each cube's count
-// is rounded to the precision by its counter and the cube counts are summed
-// exactly, then rounded once: the result depends on the split (fixed by
-// cubeDepth) but not on the number of threads or the order cubes finish in.
-// optionsText names every option the count depends on, for the checkpoint's
-// key. False when a stop was asked for before every cube was counted (the
-// finished ones are in the checkpoint).
+// In Integer mode a count through cubes is exact, the same for any split
+// and number of threads. In Float mode each cube's count is rounded to the
+// precision by its counter and the cube counts are summed exactly, then
+// rounded once: the result depends on the split (fixed by cubeDepth) but not
+// on the number of threads or the order cubes finish in.
 typedef boost::multiprecision::mpq_rational ExactCount;
 
 // What countCubes found: the exact sum of the cube counts (before the factor
@@ -52,21 +47,14 @@ struct CubeOutcome {
     std::vector<double> cubeSeconds;  // per cube (from the checkpoint for the cubes read there)
 };
 
-// The formula counted in one piece by quiet counters of its own (optList
-// must be quiet; the counters change the formula), in the way -hidden
-// names: the projected counter, the model counter alone, or the first
-// until its call budget and then again by the second (restarted). st: the
-// count's statistics; unsat: the formula has no model; stopped: a stop was
-// asked for before the count was done (no count).
-template <class T>
-T countInOnePiece(vec<vec<Lit> >& clauses, vec<double>& weightLit, const OptionManager& optList,
-                  vec<bool>& isProjectedVar, CountStatistics& st, bool& unsat, bool& stopped, bool& restarted);
-
 // The cube counts of the formula, counted quietly on parallel.threads
 // threads and summed exactly; optList.progress, when given, gets the
 // cubes' progress lines. A checkpoint file that cannot be used ends the
 // run (EXIT_CHECKPOINT); an exception of a worker (memory) is thrown again
-// here once every worker has stopped.
+// here once every worker has stopped. optionsText names every option the
+// count depends on, for the checkpoint's key. Not complete when a stop was
+// asked for before every cube was counted (the finished ones are in the
+// checkpoint).
 template <class T>
 CubeOutcome countCubes(const vec<vec<Lit> >& clauses, const vec<double>& weightLit, const OptionManager& optList,
                        const vec<bool>& isProjectedVar, const vec<double>* unusedWeights,
@@ -79,9 +67,11 @@ CubeOutcome countCubes(const vec<vec<Lit> >& clauses, const vec<double>& weightL
 // input, one a line, until its end:
 // - "count I" counts cube I on a thread of its own, so that the requests
 //   open at once are counted side by side, and answers
-//   "cube I SECONDS COUNT" (the exact count, as in a checkpoint) when done;
+//   "cube I SECONDS COUNT" (the exact count, as in a checkpoint) when done,
+//   followed by " unsat" when the cube has no model;
 // - "record I SECONDS COUNT" appends that line to the checkpoint;
-// - "busy SECONDS CUBES" gives one worker's line of the report;
+// - "busy SECONDS CUBES [UNSAT]" gives one worker's line of the report and
+//   its cubes without a model;
 // - "finish", once every cube is recorded (or with none to count), prints
 //   the option block, the report and the count as a run over the whole
 //   checkpoint does, and ends.
@@ -91,9 +81,17 @@ int serveCubes(const vec<vec<Lit> >& clauses, const vec<double>& weightLit, cons
                const vec<bool>& isProjectedVar, const vec<double>* unusedWeights, const ParallelOptions& parallel,
                const std::string& optionsText);
 
+// The report of a count through cubes after its option block: the
+// statistics summed over the cubes, the block on the split, the final time.
+void printCubeFigures(const CubeOutcome& out, const OptionManager& optList, const ParallelOptions& parallel);
+
+// The count of a complete CubeOutcome: the exact sum as a count (a float
+// rounded once to the precision in force) times the factor of the unused
+// variables (when given). satisfiable: false when a zero count of the
+// competition's form (optList.competitionResult) has no model, decided by a
+// solver over the whole formula; true otherwise.
 template <class T>
-bool cubeAndConquer(vec<vec<Lit> >& clauses, vec<double>& weightLit, OptionManager& optList,
-                    vec<bool>& isProjectedVar, const vec<double>* unusedWeights, const ParallelOptions& parallel,
-                    const std::string& optionsText);
+T cubeCount(const CubeOutcome& out, const vec<vec<Lit> >& clauses, const OptionManager& optList,
+            const vec<bool>& isProjectedVar, const vec<double>* unusedWeights, bool& satisfiable);
 
 }  // namespace pmc

@@ -21,7 +21,6 @@
 #include "core/Clock.h"
 #include "core/CountTypes.h"
 #include "core/OptionManager.h"
-#include "counting/ResultLines.h"
 #include "counting/SearchStats.h"
 #include "counting/CountInterrupted.h"
 #include "counting/ProgressMeter.h"
@@ -44,6 +43,7 @@ public:
     int nbSplit;
     double currentTime;
     unsigned int nbDecisionNode;
+    bool unsatisfiable = false;  // the formula has no model: every count is 0
     CacheCNF<T>* cache;
     ComponentSetIndex setIndex;  // the cache entries of components by their sets, when the split makes them
     vec<unsigned int> stampVar;
@@ -109,9 +109,12 @@ public:
 
         for (int i = 0; i < cnf.size(); i++) s.addClause_(cnf[i]);
 
+        // The counters that build a model counter decide the formula first
+        // (DirectCount, ProjectedModelCounter); one built on a formula
+        // without a model counts 0.
         if (!s.solveWithAssumptions()) {
-            writeResult("c The formula is unsatisfiable\n" + resultBlock(T(0), optList, false));
-            std::exit(0);
+            unsatisfiable = true;
+            return;
         }
 
         s.simplify();
@@ -183,6 +186,7 @@ public:
     // Weighted count of the formula restricted to setOfVar under the current
     // assumptions. Assumptions on variables inside the set count as units.
     T computeNbModel(vec<int>& setOfVar, bool verb) {
+        if (unsatisfiable) return T(0);
         for (int i = 0; i < setOfVar.size(); i++) markedVar[setOfVar[i]] = true;
         outerAssums.clear();
         for (int i = 0; i < s.assumptions.size(); i++)

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "CacheTestUtil.h"
@@ -314,20 +314,27 @@ TEST(CacheStoreGrowth, GrowsOneStepWhenTheReserveRunsOut) {
     EXPECT_EQ(lookup(cache, putKey(cache, info1, {8})), b);
 }
 
+namespace {
+// The message of what making room for a key threw ("" when it did not).
+std::string cannotGrowMessage(CacheCNF<IntegerCount>& cache) {
+    try {
+        cache.giveMeEmplacementBufferInfo();
+    } catch (const CacheMemoryExhausted& e) {
+        return e.message();
+    }
+    return "";
+}
+}  // namespace
+
 // Sizes past 32 bits are computed in 64 bits rather than wrapped: 2^30
 // clauses of 8 literals need 2^34 formula words of reserve, which 32-bit
-// indices cannot address, so the run ends instead of overrunning the array.
-TEST(CacheStoreDeathTest, ReserveBeyondThirtyTwoBitsIsNotWrapped) {
+// indices cannot address, so the count ends instead of overrunning the array.
+
+TEST(CacheStore, ReserveBeyondThirtyTwoBitsIsNotWrapped) {
     CacheCNF<IntegerCount> cache;
     cache.initHashTable(10, 1u << 30, 8);
     EXPECT_EQ(cache.getMaxBlockClause(), 1ull << 33);
-    EXPECT_EXIT(
-        {
-            std::fflush(stdout);
-            dup2(2, 1);
-            cache.giveMeEmplacementBufferInfo();
-        },
-        ::testing::ExitedWithCode(30), "Memory out bufferFormula 137438953472\n");
+    EXPECT_EQ(cannotGrowMessage(cache), "Memory out bufferFormula 137438953472");
 }
 
 namespace {
@@ -338,26 +345,25 @@ void* failingRealloc(void* p, size_t bytes) {
 }
 }  // namespace
 
-TEST(CacheStoreDeathTest, WordArrayThatCannotGrowEndsTheRun) {
+// The failure is thrown (the program ends with status 30, the library
+// returns an error), and the cache stays whole: once memory is back, the
+// same request succeeds, and the cache is torn down without a fault.
+TEST(CacheStore, WordArrayThatCannotGrowThrowsAndStaysWhole) {
     struct Case {
         int okReallocs;
         const char* message;
     };
     const Case cases[] = {
-        {0, "Memory out bufferInfo 8388608\n"},
-        {1, "Memory out bufferFormula 8388608\n"},
+        {0, "Memory out bufferInfo 8388608"},
+        {1, "Memory out bufferFormula 8388608"},
     };
     for (const Case& c : cases) {
         CacheCNF<IntegerCount> cache;
         cache.initHashTable(10, 10, 3);
         cache.setWordRealloc(failingRealloc);
         reallocsBeforeFailure = c.okReallocs;
-        EXPECT_EXIT(
-            {
-                std::fflush(stdout);
-                dup2(2, 1);  // the message goes to standard output
-                cache.giveMeEmplacementBufferInfo();
-            },
-            ::testing::ExitedWithCode(30), c.message);
+        EXPECT_EQ(cannotGrowMessage(cache), c.message);
+        reallocsBeforeFailure = 1 << 30;
+        EXPECT_EQ(cannotGrowMessage(cache), "") << c.message;
     }
 }

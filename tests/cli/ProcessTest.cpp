@@ -11,7 +11,7 @@
 #include "core/Clock.h"
 #include "core/CountTypes.h"
 #include "core/OptionManager.h"
-#include "counting/Driver.h"
+#include "counting/CountPipeline.h"
 #include "io/Capture.h"
 
 using namespace pmc;
@@ -99,7 +99,10 @@ TEST(OutOfMemory, NoSolutionLineWhenTheCountCannotBeWritten) {
             projected.push(true);
         }
         OptionManager opts(true, true, false, true, true, "VSADS", "TRUE", "YES");
-        projectedModelCounting<IntegerCount>(clauses, weights, opts, projected);
+        CountSettings settings;
+        settings.preprocess = false;
+        settings.report = true;
+        countFormula(clauses, weights, projected, opts, settings);
     });
     EXPECT_EQ(r.status, 20);
     EXPECT_EQ(r.err, "ERROR! Out of memory.\n");

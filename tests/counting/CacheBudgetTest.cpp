@@ -6,7 +6,10 @@
 // suites check on smaller formulas.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
 #include <random>
+#include <string>
 
 #include "counting/CounterHarness.h"
 
@@ -82,4 +85,84 @@ TEST(CacheBudget, CountsUnderTinyBudgetsEqualUnboundedCounts) {
     }
     EXPECT_GT(mcEvictions, 10000u) << mcEvictions;
     EXPECT_GT(projectedEvictions, 1000u) << projectedEvictions;
+}
+
+namespace {
+int reallocsLeft = 0;  // successful growths before the word arrays fail
+int reallocsDone = 0;
+void* failingRealloc(void* p, size_t bytes) {
+    if (reallocsLeft-- <= 0) return nullptr;
+    reallocsDone++;
+    return std::realloc(p, bytes);
+}
+}  // namespace
+
+// A cache word array that cannot grow in the middle of a count throws out
+// of the counter's recursion, whichever cache it is (the projected
+// counter's, its model counter's, the model counter's alone), at its first
+// growth, a middle one or its last, and the counter is torn down from that
+// state without a fault or a leak (the sanitizer build checks). Under a
+// budget of 64 KB the arrays grow in steps of 4 KB and give memory back
+// after each eviction, so they grow again and again during the count (3 to
+// 27 times on this formula).
+TEST(CacheBudget, WordArrayThatCannotGrowThrowsOutOfTheCount) {
+    struct Case {
+        const char* which;
+        bool direct, modelCounterCache;
+    };
+    const Case cases[] = {
+        {"projected counter's cache", false, false},
+        {"its model counter's cache", false, true},
+        {"the model counter alone", true, true},
+    };
+    std::mt19937 rng(40);
+    Instance in;
+    for (int k = 0; k < 5; k++) in = wideInstance(rng);
+    Config cfg = allConfigs()[0];
+    cfg.cacheBudget = 65536;
+    for (const Case& c : cases) {
+        cfg.hidden = c.direct ? OptionManager::kHiddenDirect : OptionManager::kHiddenSelectors;
+        // The growths of the whole count first, then a failure in place of
+        // the first, a middle and the last of them.
+        int growths = 0;
+        for (int round = 0; round < 4; round++) {
+            int left = round == 0 ? 1 << 30 : round == 1 ? 0 : round == 2 ? growths / 2 : growths - 1;
+            CounterInput input(in, cfg);
+            reallocsLeft = left;
+            reallocsDone = 0;
+            bool thrown = false;
+            {
+                StdoutSilencer quiet;
+                std::unique_ptr<DirectCount<IntegerCount> > direct;
+                std::unique_ptr<ProjectedModelCounter<IntegerCount> > projected;
+                CacheCNF<IntegerCount>* cache;
+                if (c.direct) {
+                    direct.reset(new DirectCount<IntegerCount>(input.clauses, input.weights, input.opts,
+                                                               input.projected));
+                    ASSERT_TRUE(direct->mc);
+                    cache = direct->mc->cache;
+                } else {
+                    projected.reset(new ProjectedModelCounter<IntegerCount>(input.clauses, input.weights,
+                                                                            input.opts, input.projected));
+                    cache = c.modelCounterCache ? projected->mc->cache : projected->cache;
+                }
+                cache->setWordRealloc(failingRealloc);
+                try {
+                    if (direct) direct->count();
+                    else projected->computeNbModel();
+                } catch (const CacheMemoryExhausted& e) {
+                    thrown = true;
+                    EXPECT_EQ(std::string(e.message()).compare(0, 17, "Memory out buffer"), 0) << e.message();
+                }
+            }
+            if (round == 0) {
+                ASSERT_FALSE(thrown) << c.which;
+                growths = reallocsDone;
+                ASSERT_GE(growths, 3) << c.which;
+            } else {
+                EXPECT_TRUE(thrown) << c.which << ", failing after " << left << " growths";
+                EXPECT_EQ(reallocsDone, left) << c.which;
+            }
+        }
+    }
 }

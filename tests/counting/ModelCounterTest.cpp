@@ -7,14 +7,6 @@ using namespace testutil;
 
 namespace {
 
-// Brute-force satisfiability: the model counter's constructor ends the
-// process on an unsatisfiable formula, so only satisfiable ones are counted.
-bool satisfiable(const Instance& in) {
-    Instance all = in;
-    all.projected.assign(in.nbVar, false);
-    return bruteForceCount<IntegerCount>(all) != 0;
-}
-
 template <class T>
 T modelCount(const Instance& in, const Config& cfg) {
     CounterInput input(in, cfg);
@@ -27,7 +19,7 @@ void checkRandom(WeightKind wk, bool allProjected, unsigned seed, int rounds) {
     auto configs = allConfigs();
     for (int r = 0; r < rounds; r++) {
         Instance in = randomInstance(rng, 14, wk, allProjected);
-        if (!satisfiable(in)) continue;
+        // Unsatisfiable ones too: the model counter counts 0 for them.
         T expected = bruteForceCount<T>(in);
         const Config& cfg = configs[r % configs.size()];
         ASSERT_EQ(modelCount<T>(in, cfg), expected) << "round " << r << " config " << cfg.name;
