@@ -522,6 +522,7 @@ int serveCubes(const vec<vec<Lit> >& clauses, const vec<double>& weightLit, cons
         pool.clear();
     };
 
+    long workersUnsat = 0;  // from the busy lines
     char line[1 << 16];
     while (std::fgets(line, sizeof line, stdin) != nullptr) {
         long cube, cubesCounted, unsatCounted = 0;
@@ -561,14 +562,14 @@ int serveCubes(const vec<vec<Lit> >& clauses, const vec<double>& weightLit, cons
             // The busy time, the number of cubes and of those without a
             // model of one worker, for the report's cube block: the workers'
             // figures replace what this process counted itself.
-            if (out.busySeconds.empty()) out.unsatCubes = 0;
             out.busySeconds.push_back(seconds);
             out.cubesCounted.push_back(cubesCounted);
-            out.unsatCubes += unsatCounted;
+            workersUnsat += unsatCounted;
         } else if (std::strcmp(line, "finish\n") == 0) {
             // Every cube is in: the report and the count, as a run over the
             // whole checkpoint prints them.
             closePool();
+            if (!out.busySeconds.empty()) out.unsatCubes = workersUnsat;
             out.complete = true;
             if (toCount) {
                 out.sum = 0;

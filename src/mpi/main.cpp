@@ -268,6 +268,7 @@ struct Rank {
     std::vector<long> open;  // cubes sent and not answered
     double busy = 0;
     long counted = 0;
+    long unsat = 0;  // of the cubes it counted, those without model
     int status = 0;  // of its process, once lost
 };
 
@@ -353,7 +354,7 @@ int main(int argc, char** argv) {
     std::deque<long> todo;
     std::vector<long> selfOpen;  // alone: the cubes the recorder counts
     double selfBusy = 0;
-    long selfCounted = 0;
+    long selfCounted = 0, selfUnsat = 0;
     std::vector<long> done;
     std::vector<std::string> lines, errLines;
     bool failed = false;
@@ -365,12 +366,17 @@ int main(int argc, char** argv) {
     long guessCubes = 0;
     std::vector<std::string> held;
 
-    // An answer "I SECONDS COUNT" of rank r (0: the recorder alone), to
-    // record; false when it is not one of the cubes open there.
-    auto takeAnswer = [&](std::vector<long>& open, const std::string& answer, double& busy, long& counted) {
+    // An answer "I SECONDS COUNT" of rank r (0: the recorder alone), with
+    // " unsat" after it for a cube without model, to record; false when it
+    // is not one of the cubes open there.
+    auto takeAnswer = [&](std::vector<long>& open, std::string answer, double& busy, long& counted, long& unsat) {
         long cube = -1;
         double seconds = 0;
         if (std::sscanf(answer.c_str(), "%ld %lf", &cube, &seconds) != 2) return false;
+        const std::string unsatMark = " unsat";
+        bool noModel = answer.size() > unsatMark.size() &&
+                       answer.compare(answer.size() - unsatMark.size(), unsatMark.size(), unsatMark) == 0;
+        if (noModel) answer.resize(answer.size() - unsatMark.size());
         size_t k = 0;
         while (k < open.size() && open[k] != cube) k++;
         if (k == open.size()) return false;
@@ -383,6 +389,7 @@ int main(int argc, char** argv) {
         }
         busy += seconds;
         counted++;
+        unsat += noModel;
         return true;
     };
     // A rank whose process ended: its open cubes go back to the front of the
@@ -449,6 +456,7 @@ int main(int argc, char** argv) {
                             ranks[r].open.clear();
                             ranks[r].busy = 0;
                             ranks[r].counted = 0;
+                            ranks[r].unsat = 0;
                         }
                 }
                 // The cubes of the checkpoint are not counted again.
@@ -478,7 +486,7 @@ int main(int argc, char** argv) {
                 // The recorder's report so far (the input, the preprocessing).
                 std::printf("%s\n", l.c_str());
             } else if (size == 1 && startsWith(l, "cube ")) {
-                takeAnswer(selfOpen, l.substr(5), selfBusy, selfCounted);
+                takeAnswer(selfOpen, l.substr(5), selfBusy, selfCounted, selfUnsat);
             }
         }
         if (recorder.ended) {
@@ -521,7 +529,7 @@ int main(int argc, char** argv) {
                 MPI_Recv(&answer[0], length, MPI_CHAR, r, kTagResult, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
                 // (A process started again may still answer for the split
                 // it had: dropped.)
-                if (w.state == Rank::Counting && !takeAnswer(w.open, answer, w.busy, w.counted))
+                if (w.state == Rank::Counting && !takeAnswer(w.open, answer, w.busy, w.counted, w.unsat))
                     std::fprintf(stderr, "WARNING! pmcount-mpi: rank %d answered a cube it was not given: %s\n", r,
                                  answer.c_str());
             } else if (st.MPI_TAG == kTagLost) {
@@ -598,10 +606,12 @@ int main(int argc, char** argv) {
         // the report and the count.
         // One report line per counting rank, when this run counted cubes.
         if (recorded > (long)done.size()) {
-            if (size == 1) sendLine(recorder, "busy " + std::to_string(selfBusy) + " " + std::to_string(selfCounted) + "\n");
-            for (int r = 1; r < size; r++)
-                sendLine(recorder, "busy " + std::to_string(ranks[r].busy) + " " + std::to_string(ranks[r].counted) +
-                                       "\n");
+            auto busyLine = [&](double busy, long counted, long unsat) {
+                sendLine(recorder, "busy " + std::to_string(busy) + " " + std::to_string(counted) + " " +
+                                       std::to_string(unsat) + "\n");
+            };
+            if (size == 1) busyLine(selfBusy, selfCounted, selfUnsat);
+            for (int r = 1; r < size; r++) busyLine(ranks[r].busy, ranks[r].counted, ranks[r].unsat);
         }
         sendLine(recorder, "finish\n");
         closeInput(recorder);

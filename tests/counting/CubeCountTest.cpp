@@ -279,7 +279,7 @@ TEST(CubesDeath, CheckpointOfAnotherCountIsRefused) {
 // The cube worker of pmcount-mpi: the count requests open at once are
 // counted side by side and each answered with its cube's exact count, the
 // recorded cubes go to its checkpoint, and finish prints the count of the
-// recorded cubes (and the report's worker line).
+// recorded cubes (and the report's worker line and unsatisfiable cubes).
 TEST(Cubes, WorkerAnswersOpenRequestsAndFinishesWithTheCount) {
     std::mt19937 rng(12);
     Instance in = randomInstance(rng, 13, WeightKind::Integer, true);
@@ -297,7 +297,7 @@ TEST(Cubes, WorkerAnswersOpenRequestsAndFinishesWithTheCount) {
         std::ofstream out(requests);
         for (long i = 0; i < full.cubes; i++) out << "count " << i << "\n";
         for (size_t i = 1; i < recorded.size(); i++) out << "record " << recorded[i] << "\n";
-        out << "busy 1.5 8\nfinish\n";
+        out << "busy 1.5 8 3\nfinish\n";
     }
     pmc_test::Captured r = pmc_test::runCaptured([&] {
         if (std::freopen(requests.c_str(), "r", stdin) == nullptr) _exit(99);
@@ -313,17 +313,28 @@ TEST(Cubes, WorkerAnswersOpenRequestsAndFinishesWithTheCount) {
     });
     ASSERT_EQ(r.status, EXIT_OK) << r.err;
     EXPECT_NE(r.out.find("c cube-worker depth=3 cubes=8\n"), std::string::npos) << r.out;
+    long unsat = 0;
     for (size_t i = 1; i < recorded.size(); i++) {
-        // "I SECONDS COUNT": the answer carries the same index and count.
+        // "I SECONDS COUNT": the answer carries the same index and count,
+        // and " unsat" for a cube without model.
         std::string index = recorded[i].substr(0, recorded[i].find(' '));
         std::string count = recorded[i].substr(recorded[i].rfind(' ') + 1);
         size_t at = r.out.find("\ncube " + index + " ");
         ASSERT_NE(at, std::string::npos) << "no answer for cube " << index << "\n" << r.out;
         std::string answer = r.out.substr(at + 1, r.out.find('\n', at + 1) - at - 1);
+        const std::string mark = " unsat";
+        if (answer.size() > mark.size() && answer.compare(answer.size() - mark.size(), mark.size(), mark) == 0) {
+            answer.resize(answer.size() - mark.size());
+            unsat++;
+        }
         EXPECT_EQ(answer.substr(answer.rfind(' ') + 1), count) << answer;
     }
+    EXPECT_EQ(unsat, full.unsatCubes);
     EXPECT_NE(r.out.find("\ns " + numerator(full.sum).str() + "\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("c Worker 0 busy time: 1.500 s (8 cubes)\n"), std::string::npos) << r.out;
+    // The workers' figures, not the worker's own.
+    EXPECT_NE(r.out.find("c Number of cubes: 8 (3 unsatisfiable, 0 from the checkpoint)\n"), std::string::npos)
+        << r.out;
     EXPECT_EQ((long)lines(checkpoint).size(), 1 + full.cubes);
     std::remove(requests.c_str());
     std::remove(checkpoint.c_str());
