@@ -72,14 +72,14 @@ void countAs(vec<vec<Lit> >& clauses, vec<double>& weightLit, vec<bool>& isProje
         count = countInOnePiece<T>(clauses, weightLit, opts, isProjectedVar, piece);
         out.statistics = piece.statistics;
         out.restarted = piece.restarted;
-        // A stop that came too late for a safe point leaves the count
-        // whole: no SAT call is cut short by it, so the count is exact.
         if (piece.stopped) {
             out.stopped = true;
             return;
         }
+        // A stop that came after the last safe point leaves the count
+        // whole: no SAT call is cut short by it, so the count is exact.
         out.satisfiable = !piece.unsat;
-        multiplyVariableWeights(count, unusedWeights);
+        multiplyVariableWeights(count, unusedWeights);  // through cubes, cubeCount does it
     }
     if (settings.report) printResult(count, opts, out.satisfiable);
     out.count = exactValue(count, opts);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/CacheBeyondIndexRange.h"
 #include "common/RandomFormula.h"
 #include "core/RationalWeight.h"
 #include "pmcount/pmcount.hpp"
@@ -198,6 +199,16 @@ TEST(Library, ErrorsCarryTheStatusAndMessage) {
          withOptions([](pmcount::Options& o) { o.hiddenSearch = "auto"; })},
         {"phase heuristic", pmcount::ErrorCode::UnknownPhaseHeuristic, "X: this phase heuristic is unknow",
          withOptions([](pmcount::Options& o) { o.phaseHeuristic = "X"; })},
+        {"a cache array that cannot grow", pmcount::ErrorCode::CacheMemory,
+         "ERROR! Memory out bufferFormula 34401681408: a cache cannot grow to that many bytes.",
+         [] {
+             pmcount::Problem p(testutil::kBeyondIndexRangeVariables);
+             for (const std::vector<int>& c : testutil::beyondIndexRangeClauses()) p.addClause(c);
+             pmcount::Options o;
+             o.preprocessing = false;
+             o.hiddenSearch = "DIRECT";
+             pmcount::count(p, o);
+         }},
         {"stopped before", pmcount::ErrorCode::Interrupted, "Stop requested: no count",
          withOptions([](pmcount::Options& o) {
              static pmcount::StopFlag stop;

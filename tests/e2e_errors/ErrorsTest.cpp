@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/RunProgram.h"
+#include "common/CacheBeyondIndexRange.h"
 #include "io/TempFiles.h"
 
 using namespace pmc_test;
@@ -293,6 +294,47 @@ TEST(Errors, CarelessAndHostileInputs) {
                      4096L << 20});
 #endif
     for (const Case& c : cases) expectEnding(c);
+}
+
+// A cache array that cannot grow ends the run with status 30 and its line
+// on standard output, in the projected counter's cache and in the model
+// counter's (-hidden=DIRECT), on a cube's thread, and in the cube worker of
+// pmcount-mpi. The counter's reservation of address space (see the
+// fixture) must fit the program's cap, the physical memory.
+TEST(Errors, CacheArrayThatCannotGrowEndsWithStatusThirty) {
+    if ((double)sysconf(_SC_PHYS_PAGES) * (double)sysconf(_SC_PAGESIZE) < 12e9)
+        GTEST_SKIP() << "less than 12 GB of memory: the counter's reservation would end the run first";
+    const std::string cnf = writeFile("beyond-index-range.cnf", testutil::beyondIndexRangeDimacs());
+    const Ending cacheFull = {30, Out, std::string(testutil::kBeyondIndexRangeMessage) + "\n", false};
+    const Case cases[] = {
+        {"projected counter", {cnf, "-no-pre", "-hidden=SELECTORS"}, {cacheFull}, 0},
+        {"model counter alone", {cnf, "-no-pre", "-hidden=DIRECT"}, {cacheFull}, 0},
+        // Thrown on a cube's thread, carried to the program once the other
+        // thread is done.
+        {"cube threads", {cnf, "-no-pre", "-hidden=DIRECT", "-threads=2", "-cubeDepth=1"}, {cacheBufferFormula}, 0},
+    };
+    for (const Case& c : cases) {
+#ifdef PMC_ASAN
+        // Each run takes seconds there (the sanitizer poisons the 8 GB of
+        // rows the counter reserves): one of them checks the unwinding.
+        if (std::string(c.what) != "model counter alone") continue;
+#endif
+        expectEnding(c);
+    }
+#ifdef PMC_ASAN
+    return;
+#endif
+    // The cube worker, asked for both cubes of a split on one variable:
+    // the first whose cache cannot grow ends the process.
+    Outcome r = runPmcountAfter({cnf, "-no-pre", "-hidden=DIRECT", "-cubeDepth=1", "-cubeWorker"}, [] {
+        int p[2];
+        if (pipe(p) != 0 || write(p[1], "count 0\ncount 1\n", 16) != 16) _exit(99);
+        close(p[1]);
+        dup2(p[0], 0);
+    });
+    EXPECT_EQ(r.status, 30) << r.out << r.err;
+    EXPECT_NE(r.out.find("\nMemory out bufferFormula "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("\ncube "), std::string::npos) << r.out;
 }
 
 // Output that cannot be written ends with its own status and a message,
