@@ -31,11 +31,11 @@ void BucketManager::updateOccManager(int nbClause, int nbVar, int maxSizeClause)
 
     for (int i = 0; i < distrib.size(); i++) {
         distrib[i].clear();
-        distrib[i].capacity(rowCapacity);
+        distrib[i].capacity(rowReserve());
     }
     while (distrib.size() < nbClause) {
         distrib.push();
-        distrib.last().capacity(rowCapacity);
+        distrib.last().capacity(rowReserve());
     }
     nbRow = 0;
 
@@ -88,7 +88,7 @@ vec<Lit>& BucketManager::newRow() {
     // appear if the sizes given were too small.
     if (nbRow == distrib.size()) {
         distrib.push();
-        distrib.last().capacity(rowCapacity);
+        distrib.last().capacity(rowReserve());
     }
     return distrib[nbRow++];
 }

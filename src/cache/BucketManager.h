@@ -36,7 +36,14 @@ class BucketManager {
     vec<int> mustUnMark;         // clauses whose markView is set
 
     int nbRow;                   // rows in use (their storage is kept between encodings)
-    int rowCapacity;             // capacity given to each row: the longest clause
+    int rowCapacity;             // the longest clause: the longest a row can be
+    // Each row starts with room for the longest clause, but at most for
+    // kRowReserve literals: a row longer than that grows once and keeps its
+    // storage, where reserving the longest clause for every row would cost
+    // clauses x longest clause (8.6 GB for 16,401 clauses, one of 131,073
+    // literals).
+    static const int kRowReserve = 16;
+    int rowReserve() const { return rowCapacity < kRowReserve ? rowCapacity : kRowReserve; }
     vec<int> cutBuckets;         // buckets split during the current pass
     vec<int> freeBuckets;        // emptied buckets, reused so the bucket list stays within 2 per clause
     vec<uint64_t> lenCursor;     // per row length: row count, then next field of that length group

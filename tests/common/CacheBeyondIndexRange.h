@@ -6,8 +6,7 @@
 // first key with "Memory out bufferFormula N" (N: the bytes of the array it
 // cannot have): status 30 for the program, ErrorCode::CacheMemory for the
 // library. The array is refused by its index range, not by a failed
-// allocation; the counter reserves about 8 GB of address space before that
-// (the bucket manager's rows, never touched: about 120 MB resident). The
+// allocation, so the run is short and small (about 100 MB). The
 // formula is the clause of variables 1 to 131073 and a chain of 16400
 // clauses (x, x + 1) over the next 16401 variables; every variable is
 // projected and none is fixed, so the counter gets them as they are

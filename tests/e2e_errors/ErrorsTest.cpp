@@ -299,31 +299,24 @@ TEST(Errors, CarelessAndHostileInputs) {
 // A cache array that cannot grow ends the run with status 30 and its line
 // on standard output, in the projected counter's cache and in the model
 // counter's (-hidden=DIRECT), on a cube's thread, and in the cube worker of
-// pmcount-mpi. The counter's reservation of address space (see the
-// fixture) must fit the program's cap, the physical memory.
+// pmcount-mpi. The run needs about 100 MB, on any machine: under a 1 GB
+// cap of address space it still ends there (the bucket manager once
+// reserved clauses x longest clause for its rows, 8.6 GB here, and the run
+// ended out of memory first).
 TEST(Errors, CacheArrayThatCannotGrowEndsWithStatusThirty) {
-    if ((double)sysconf(_SC_PHYS_PAGES) * (double)sysconf(_SC_PAGESIZE) < 12e9)
-        GTEST_SKIP() << "less than 12 GB of memory: the counter's reservation would end the run first";
     const std::string cnf = writeFile("beyond-index-range.cnf", testutil::beyondIndexRangeDimacs());
     const Ending cacheFull = {30, Out, std::string(testutil::kBeyondIndexRangeMessage) + "\n", false};
     const Case cases[] = {
         {"projected counter", {cnf, "-no-pre", "-hidden=SELECTORS"}, {cacheFull}, 0},
+#ifndef PMC_ASAN  // whose runtime reserves more address space than any cap leaves
+        {"model counter alone, 1 GB of address space", {cnf, "-no-pre", "-hidden=DIRECT"}, {cacheFull}, 1L << 30},
+#endif
         {"model counter alone", {cnf, "-no-pre", "-hidden=DIRECT"}, {cacheFull}, 0},
         // Thrown on a cube's thread, carried to the program once the other
         // thread is done.
         {"cube threads", {cnf, "-no-pre", "-hidden=DIRECT", "-threads=2", "-cubeDepth=1"}, {cacheBufferFormula}, 0},
     };
-    for (const Case& c : cases) {
-#ifdef PMC_ASAN
-        // Each run takes seconds there (the sanitizer poisons the 8 GB of
-        // rows the counter reserves): one of them checks the unwinding.
-        if (std::string(c.what) != "model counter alone") continue;
-#endif
-        expectEnding(c);
-    }
-#ifdef PMC_ASAN
-    return;
-#endif
+    for (const Case& c : cases) expectEnding(c);
     // The cube worker, asked for both cubes of a split on one variable:
     // the first whose cache cannot grow ends the process.
     Outcome r = runPmcountAfter({cnf, "-no-pre", "-hidden=DIRECT", "-cubeDepth=1", "-cubeWorker"}, [] {
