@@ -25,12 +25,20 @@ namespace {
 const std::string kData = PMCOUNT_TEST_DATA "/e2e/";
 
 #ifdef PMCOUNT_MPI_BIN
-Outcome runMpi(int ranks, const std::vector<std::string>& args) {
-    std::vector<std::string> all = {PMCOUNT_MPIEXEC, "-n", std::to_string(ranks), PMCOUNT_MPI_BIN};
+// The mpiexec command for pmcount-mpi on `ranks` ranks with args, as
+// execv's argv; its strings live in `all`.
+std::vector<char*> mpiArgv(int ranks, const std::vector<std::string>& args, std::vector<std::string>& all) {
+    all = {PMCOUNT_MPIEXEC, "-n", std::to_string(ranks), PMCOUNT_MPI_BIN};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& s : all) argv.push_back(&s[0]);
     argv.push_back(nullptr);
+    return argv;
+}
+
+Outcome runMpi(int ranks, const std::vector<std::string>& args) {
+    std::vector<std::string> all;
+    std::vector<char*> argv = mpiArgv(ranks, args, all);
     return runCaptured([&] {
         execv(argv[0], argv.data());
         _exit(127);
@@ -77,11 +85,8 @@ std::vector<std::pair<pid_t, std::vector<std::string> > > workerProcesses(const 
 // own lines, "killed N" and one "worker ARGS" line per process killed.
 Outcome runMpiKilling(int ranks, const std::vector<std::string>& args, const std::string& formula,
                       const std::string& checkpoint, int kills) {
-    std::vector<std::string> all = {PMCOUNT_MPIEXEC, "-n", std::to_string(ranks), PMCOUNT_MPI_BIN};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& s : all) argv.push_back(&s[0]);
-    argv.push_back(nullptr);
+    std::vector<std::string> all;
+    std::vector<char*> argv = mpiArgv(ranks, args, all);
     return runCaptured([&] {
         pid_t job = fork();
         if (job == 0) {
