@@ -5,6 +5,7 @@
 
 #include "core/CountTypes.h"
 #include "core/MemoryLimit.h"
+#include "core/StackThread.h"
 #include "counting/ExactWeights.h"
 #include "counting/OnePieceCount.h"
 #include "counting/ResultLines.h"
@@ -106,14 +107,17 @@ CountOutcome countFormula(vec<vec<Lit> >& clauses, vec<double>& weightLit, vec<b
     }
     // Measured once preprocessing is done, on the memory in use then.
     opts.cacheBudgetBytes = settings.cacheBudgetBytes > 0 ? settings.cacheBudgetBytes : defaultCacheBudgetBytes();
-    if (settings.integerMode) {
-        countAs<IntegerCount>(clauses, weightLit, isProjectedVar, opts, settings, unusedWeights, out);
-    } else {
-        // Every float created from here on gets this precision (set before
-        // any thread counts: the workers only read it).
-        FloatCount::default_precision(settings.precision);
-        countAs<FloatCount>(clauses, weightLit, isProjectedVar, opts, settings, unusedWeights, out);
-    }
+    // On a stack deep enough for one recursion level per variable.
+    runOnStack(countingStackBytes(isProjectedVar.size()), [&] {
+        if (settings.integerMode) {
+            countAs<IntegerCount>(clauses, weightLit, isProjectedVar, opts, settings, unusedWeights, out);
+        } else {
+            // Every float created from here on gets this precision (set
+            // before any thread counts: the workers only read it).
+            FloatCount::default_precision(settings.precision);
+            countAs<FloatCount>(clauses, weightLit, isProjectedVar, opts, settings, unusedWeights, out);
+        }
+    });
     return out;
 }
 

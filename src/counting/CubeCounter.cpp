@@ -16,6 +16,7 @@
 #include "core/Clock.h"
 #include "core/ExitStatus.h"
 #include "core/ReportColour.h"
+#include "core/StackThread.h"
 #include "counting/Checkpoint.h"
 #include "counting/CountInterrupted.h"
 #include "counting/CubeSplit.h"
@@ -321,8 +322,10 @@ CubeOutcome countCubes(const vec<vec<Lit> >& clauses, const vec<double>& weightL
         }
     };
 
-    std::vector<std::thread> pool;
-    for (int w = 0; w < workers; w++) pool.emplace_back(work, w);
+    // Each on a stack deep enough for one recursion level per variable.
+    const size_t stack = countingStackBytes(isProjectedVar.size());
+    std::deque<StackThread> pool;
+    for (int w = 0; w < workers; w++) pool.emplace_back(stack, [&work, w] { work(w); });
     if (optList.progress != nullptr) {
         std::unique_lock<std::mutex> g(lock);
         while (done < cubes && !abandon.load()) {
@@ -334,7 +337,7 @@ CubeOutcome countCubes(const vec<vec<Lit> >& clauses, const vec<double>& weightL
             finished.wait_for(g, std::chrono::duration<double>(wait));
         }
     }
-    for (std::thread& t : pool) t.join();
+    for (StackThread& t : pool) t.join();
     if (failure) std::rethrow_exception(failure);
     if (checkpointErrno != 0) {
         std::fflush(stdout);
@@ -463,7 +466,8 @@ int serveCubes(const vec<vec<Lit> >& clauses, const vec<double>& weightLit, cons
     std::deque<long> queue;
     int running = 0;
     bool closing = false;
-    std::vector<std::thread> pool;
+    const size_t stack = countingStackBytes(isProjectedVar.size());
+    std::deque<StackThread> pool;
     auto serve = [&]() {
         std::unique_lock<std::mutex> g(lock);
         for (;;) {
@@ -518,7 +522,7 @@ int serveCubes(const vec<vec<Lit> >& clauses, const vec<double>& weightLit, cons
             closing = true;
         }
         wake.notify_all();
-        for (std::thread& t : pool) t.join();
+        for (StackThread& t : pool) t.join();
         pool.clear();
     };
 
@@ -531,7 +535,7 @@ int serveCubes(const vec<vec<Lit> >& clauses, const vec<double>& weightLit, cons
         if (std::sscanf(line, "count %ld", &cube) == 1 && cube >= 0 && cube < (long)results.size()) {
             std::lock_guard<std::mutex> g(lock);
             queue.push_back(cube);
-            if (pool.size() < (size_t)running + queue.size()) pool.emplace_back(serve);
+            if (pool.size() < (size_t)running + queue.size()) pool.emplace_back(stack, serve);
             else wake.notify_one();
         } else if (checkpoint && std::sscanf(line, "record %ld %lf %n", &cube, &seconds, &at) == 2 && at > 0 &&
                    cube >= 0 && cube < (long)results.size()) {
