@@ -29,26 +29,26 @@ size_t countingStackBytes(int nbVars) {
 
 namespace {
 
-// The stack a thread gets without asking (the stack limit, usually 8 MB).
-size_t defaultStackBytes() {
-    pthread_attr_t attr;
+// The stack size attr holds, when got (a pthread_getattr call's result) is
+// 0; the attributes are released. 0 when unknown.
+size_t stackBytesOf(int got, pthread_attr_t& attr) {
     size_t bytes = 0;
-    if (pthread_getattr_default_np(&attr) == 0) {
-        pthread_attr_getstacksize(&attr, &bytes);
-        pthread_attr_destroy(&attr);
-    }
+    if (got != 0) return 0;
+    pthread_attr_getstacksize(&attr, &bytes);
+    pthread_attr_destroy(&attr);
     return bytes;
 }
 
-// The calling thread's whole stack (0 when unknown).
+// The stack a thread gets without asking (the stack limit, usually 8 MB).
+size_t defaultStackBytes() {
+    pthread_attr_t attr;
+    return stackBytesOf(pthread_getattr_default_np(&attr), attr);
+}
+
+// The calling thread's whole stack.
 size_t ownStackBytes() {
     pthread_attr_t attr;
-    size_t bytes = 0;
-    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
-        pthread_attr_getstacksize(&attr, &bytes);
-        pthread_attr_destroy(&attr);
-    }
-    return bytes;
+    return stackBytesOf(pthread_getattr_np(pthread_self(), &attr), attr);
 }
 
 }  // namespace

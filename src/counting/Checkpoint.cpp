@@ -31,13 +31,17 @@ std::string checkpointKey(const std::string& text) {
     return buf;
 }
 
-// A count as written: an optional minus sign, digits, optionally '/' and
-// digits without leading zero.
+bool readExactCount(const std::string& s, mpq_ptr q) {
+    bool ok = !s.empty() && s.find_first_not_of("-0123456789/") == std::string::npos &&
+              mpq_set_str(q, s.c_str(), 10) == 0 && mpz_sgn(mpq_denref(q)) != 0;
+    if (ok) mpq_canonicalize(q);
+    return ok;
+}
+
 static bool wellFormedCount(const std::string& s) {
     mpq_t q;
     mpq_init(q);
-    bool ok = !s.empty() && s.find_first_not_of("-0123456789/") == std::string::npos &&
-              mpq_set_str(q, s.c_str(), 10) == 0 && mpz_sgn(mpq_denref(q)) != 0;
+    bool ok = readExactCount(s, q);
     mpq_clear(q);
     return ok;
 }

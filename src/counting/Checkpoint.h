@@ -13,12 +13,19 @@
 // in Float mode). Lines are appended and flushed as cubes finish, so a kill
 // leaves at most the last line torn: a line without its line end is ignored
 // on reading and cut off before new lines are appended.
+#include <gmp.h>
+
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace pmc {
+
+// Reads a count as a checkpoint line writes it (an optional minus sign,
+// digits, optionally '/' and digits) into q, in lowest terms; false when s
+// is not one.
+bool readExactCount(const std::string& s, mpq_ptr q);
 
 struct FinishedCube {
     long index;

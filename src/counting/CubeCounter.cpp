@@ -542,11 +542,7 @@ int serveCubes(const vec<vec<Lit> >& clauses, const vec<double>& weightLit, cons
             std::string count(line + at);
             while (!count.empty() && (count.back() == '\n' || count.back() == '\r')) count.pop_back();
             ExactCount exact;
-            bool wellFormed = !count.empty() && count.find_first_not_of("-0123456789/") == std::string::npos &&
-                              mpq_set_str(exact.backend().data(), count.c_str(), 10) == 0 &&
-                              mpz_sgn(mpq_denref(exact.backend().data())) != 0;
-            if (wellFormed) mpq_canonicalize(exact.backend().data());
-            if (!wellFormed) {
+            if (!readExactCount(count, exact.backend().data())) {
                 std::fprintf(stderr, "ERROR! Cube worker: not an exact count: %s", line);
                 closePool();
                 return EXIT_USAGE;
